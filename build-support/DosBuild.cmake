@@ -1,0 +1,27 @@
+# The tools as DOS programs. Each links the start-up code and pulls from the
+# library only the modules it calls; --gc-sections drops unused functions.
+enable_language(ASM)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(VELQUOR_DIST_DIR "${CMAKE_BINARY_DIR}/dist" CACHE PATH "Where the .EXE files go")
+include_directories(${CMAKE_SOURCE_DIR})
+
+add_library(velquor_startup OBJECT platform/dos/Start.S)
+add_library(velquor_dos STATIC
+    ${RUNTIME_SOURCES} ${COMMON_SOURCES}
+    runtime/Memory.cpp
+    platform/dos/Platform.cpp)
+
+# velquor_tool(<NAME.EXE> <sources>...): one DOS program.
+function(velquor_tool program)
+    get_filename_component(stem ${program} NAME_WE)
+    string(TOLOWER ${stem} target)
+    add_executable(${target} ${ARGN} $<TARGET_OBJECTS:velquor_startup>)
+    target_link_libraries(${target} velquor_dos)
+    set_target_properties(${target} PROPERTIES SUFFIX ".elf")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${VELQUOR_DIST_DIR}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/mkexe.py
+                $<TARGET_FILE:${target}> ${VELQUOR_DIST_DIR}/${program}
+        VERBATIM)
+endfunction()

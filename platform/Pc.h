@@ -1,0 +1,63 @@
+// The PC's numbers, named once: interrupts, DOS services, data-area bytes,
+// device bits and error codes that the suite and its virtual PC use.
+#pragma once
+
+#include "platform/Types.h"
+
+namespace pc {
+
+namespace interrupt {
+constexpr uint8_t kDivideError = 0x00;
+constexpr uint8_t kDos = 0x21;
+constexpr uint8_t kCtrlBreak = 0x23;
+constexpr uint8_t kCriticalError = 0x24;
+constexpr uint8_t kExpandedMemory = 0x67;
+}  // namespace interrupt
+
+// DOS services: the function number goes in AH.
+namespace dos {
+constexpr uint8_t kPrintString = 0x09;
+constexpr uint8_t kGetCurrentDrive = 0x19;
+constexpr uint8_t kSetVector = 0x25;
+constexpr uint8_t kGetDate = 0x2A;
+constexpr uint8_t kGetTime = 0x2C;
+constexpr uint8_t kGetVersion = 0x30;
+constexpr uint8_t kGetVector = 0x35;
+constexpr uint8_t kWriteHandle = 0x40;
+constexpr uint8_t kIoctl = 0x44;
+constexpr uint8_t kIoctlGetDeviceInfo = 0x00;  // in AL
+constexpr uint8_t kResizeBlock = 0x4A;
+constexpr uint8_t kTerminate = 0x4C;
+// The first service of the handle family: a critical error there comes back
+// as 150 plus its code, below it as FFFFh.
+constexpr uint8_t kFirstHandleService = 0x39;
+
+constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kDeviceInfoIsDevice = 0x0080;  // IOCTL device-information bit
+
+constexpr uint16_t kErrorInvalidHandle = 6;
+constexpr uint16_t kErrorNotEnoughMemory = 8;
+constexpr uint16_t kCriticalErrorBase = 150;
+}  // namespace dos
+
+namespace ems {
+constexpr uint8_t kGetPageCounts = 0x42;
+constexpr uint16_t kDeviceNameOffset = 0x0A;  // name field of the manager's device header
+constexpr char kDeviceName[] = "EMMXXXX0";
+constexpr uint16_t kPageKilobytes = 16;
+}  // namespace ems
+
+namespace bios {
+constexpr uint16_t kDataSegment = 0x0040;
+constexpr uint16_t kPrintScreenStatusSegment = 0x0050;  // byte at 0050h:0000h
+constexpr uint8_t kPrintScreenReady = 0;
+constexpr uint8_t kPrintScreenBusy = 1;
+}  // namespace bios
+
+namespace psp {
+constexpr uint16_t kCommandTail = 0x80;  // length byte, then the text
+constexpr uint16_t kMemoryTop = 0x02;
+constexpr uint16_t kParagraphs = 0x10;   // size of the prefix
+}  // namespace psp
+
+}  // namespace pc

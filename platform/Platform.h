@@ -1,0 +1,72 @@
+// The platform seam: the only way code above it reaches DOS, the BIOS,
+// drivers, memory outside the data segment and I/O ports. Two implementations
+// exist: platform/dos (the real machine) and platform/virtual_pc (the host-side
+// machine the unit tests set up). Nothing above this header knows which one
+// it is linked with.
+#pragma once
+
+#include "platform/Types.h"
+
+namespace platform {
+
+// A real-mode address. Offset first, as a far pointer lies in memory.
+struct FarPtr {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+// The registers an interrupt service reads and returns. Flags come back only.
+struct Registers {
+    uint16_t ax, bx, cx, dx, si, di, bp, ds, es, flags;
+
+    uint8_t al() const { return uint8_t(ax); }
+    uint8_t ah() const { return uint8_t(ax >> 8); }
+    void setAh(uint8_t value) { ax = uint16_t((ax & 0x00FF) | (value << 8)); }
+    void setAl(uint8_t value) { ax = uint16_t((ax & 0xFF00) | value); }
+    bool carry() const { return (flags & 1) != 0; }
+};
+
+// Runs software interrupt `number` with `registers` loaded; they hold the
+// results afterwards. A pointer a service needs is passed as segment and
+// offset: see AddressOf.
+void CallInterrupt(uint8_t number, Registers& registers);
+
+// The real-mode address of an object in near memory (data, stack, near heap),
+// for handing it to a service.
+FarPtr AddressOf(const void* nearObject);
+
+// The near pointer of an address inside the data segment's 64 KB window.
+void* NearPointer(FarPtr address);
+
+uint8_t PeekByte(FarPtr address);
+uint16_t PeekWord(FarPtr address);
+void PokeByte(FarPtr address, uint8_t value);
+void PokeWord(FarPtr address, uint16_t value);
+// Copies between any two real-mode addresses; ranges must not wrap a segment.
+void CopyFar(FarPtr destination, FarPtr source, uint16_t count);
+
+uint8_t InPort(uint16_t port);
+void OutPort(uint16_t port, uint8_t value);
+
+// What the loader left for the run time: where the program lives in memory.
+struct ProgramLayout {
+    uint16_t prefixSegment;   // the program segment prefix, start of the DOS block
+    uint16_t dataSegment;     // DS = SS, the near data window
+    uint16_t heapStart;       // first paragraph above data and stack
+    uint16_t memoryTop;       // first paragraph above the DOS block
+};
+ProgramLayout Layout();
+
+// The run time's own interrupt handlers, as addresses to put in the vector
+// table. They call the run-time entry points declared in runtime/Runtime.h.
+enum class Handler : uint8_t { DivideError, CtrlBreak, CriticalError };
+FarPtr HandlerAddress(Handler handler);
+
+// The place in the program's code a return address stands for, as the
+// "Runtime error" line shows it (segment relative to the program's start).
+FarPtr CodePlace(const void* returnAddress);
+
+// Ends the program with `code` through DOS; never returns.
+[[noreturn]] void Terminate(uint8_t code);
+
+}  // namespace platform

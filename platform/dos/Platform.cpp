@@ -1,0 +1,111 @@
+// The seam on the real machine: interrupts through the vector table, far
+// memory through FS (which compiled code never uses), ports with IN and OUT.
+#include "platform/Platform.h"
+#include "platform/Pc.h"
+
+extern "C" {
+void DosCallInterrupt(uint32_t number, platform::Registers* registers);
+extern uint16_t DosPrefixSegment;
+extern uint16_t DosMemoryTop;
+extern char __stack_end[];
+extern char DosCtrlBreakHandler[], DosDivideErrorHandler[], DosCriticalErrorHandler[];
+}
+
+namespace platform {
+namespace {
+
+uint16_t DataSegment() {
+    uint16_t segment;
+    asm("movw %%ds, %0" : "=r"(segment));
+    return segment;
+}
+
+uint16_t CodeSegment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+uint16_t NearOffset(const void* pointer) { return uint16_t(uint32_t(pointer)); }
+
+}  // namespace
+
+void CallInterrupt(uint8_t number, Registers& registers) { DosCallInterrupt(number, &registers); }
+
+FarPtr AddressOf(const void* nearObject) { return FarPtr{NearOffset(nearObject), DataSegment()}; }
+
+void* NearPointer(FarPtr address) {
+    return reinterpret_cast<void*>(uint32_t(uint16_t(address.segment - DataSegment())) * 16 + address.offset);
+}
+
+uint8_t PeekByte(FarPtr address) {
+    uint8_t value;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+                 : "=q"(value) : "r"(address.segment), "r"(uint32_t(address.offset)) : "memory");
+    return value;
+}
+
+uint16_t PeekWord(FarPtr address) {
+    uint16_t value;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%k2), %0"
+                 : "=r"(value) : "r"(address.segment), "r"(uint32_t(address.offset)) : "memory");
+    return value;
+}
+
+void PokeByte(FarPtr address, uint8_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%k1)"
+                 : : "r"(address.segment), "r"(uint32_t(address.offset)), "q"(value) : "memory");
+}
+
+void PokeWord(FarPtr address, uint16_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%k1)"
+                 : : "r"(address.segment), "r"(uint32_t(address.offset)), "r"(value) : "memory");
+}
+
+void CopyFar(FarPtr destination, FarPtr source, uint16_t count) {
+    uint32_t si = source.offset, di = destination.offset, cx = count;
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w3, %%ds\n\t"
+                 "movw %w4, %%es\n\t"
+                 "rep movsb\n\t"
+                 "popw %%ds\n\t"
+                 "pushw %%ds\n\t"
+                 "popw %%es"
+                 : "+S"(si), "+D"(di), "+c"(cx)
+                 : "r"(source.segment), "r"(destination.segment)
+                 : "memory");
+}
+
+uint8_t InPort(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void OutPort(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port)); }
+
+ProgramLayout Layout() {
+    uint16_t data = DataSegment();
+    return ProgramLayout{DosPrefixSegment, data, uint16_t(data + (uint32_t(__stack_end) >> 4)), DosMemoryTop};
+}
+
+FarPtr HandlerAddress(Handler handler) {
+    const char* entry = handler == Handler::DivideError ? DosDivideErrorHandler
+                      : handler == Handler::CtrlBreak   ? DosCtrlBreakHandler
+                                                        : DosCriticalErrorHandler;
+    return FarPtr{NearOffset(entry), CodeSegment()};
+}
+
+FarPtr CodePlace(const void* returnAddress) {
+    // Segments count from the start of the load image, as a map file shows them.
+    return FarPtr{NearOffset(returnAddress), uint16_t(CodeSegment() - (DosPrefixSegment + pc::psp::kParagraphs))};
+}
+
+void Terminate(uint8_t code) {
+    Registers registers{};
+    registers.ax = uint16_t(pc::dos::kTerminate << 8 | code);
+    CallInterrupt(pc::interrupt::kDos, registers);
+    __builtin_unreachable();
+}
+
+}  // namespace platform

@@ -1,0 +1,195 @@
+# Program entry, processor check and the run time's interrupt handlers.
+#
+# The loader enters with DS = ES = the program segment prefix and SS:SP at
+# the top of the stack in the data segment (DS = SS in the small model).
+# Everything up to the processor check is plain 8086 code, so that an older
+# processor can still print why it cannot run the program.
+
+#undef i386  /* the preprocessor predefines it; the directive below needs the word */
+
+        .code16
+        .arch i8086,nojumps
+
+        .section .startup,"ax",@progbits
+        .globl _start
+_start:
+        pushfw                          # the loader's flags, put back after the probe
+        pushfw
+        popw    %ax
+        andw    $0x0FFF, %ax            # bits 12-15 cannot be cleared on an 8086/8088/80186
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      .Lnot386
+        movw    $0x7000, %ax            # an 80286 in real mode cannot set bits 12-14
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        testw   $0x7000, %ax
+        jz      .Lnot386
+        popfw
+        jmp     .Lis386
+
+.Lnot386:
+        popfw
+        pushw   %cs
+        popw    %ds
+        movw    $.Lcpu_message, %dx
+        movb    $0x09, %ah              # print a "$"-ended string
+        int     $0x21
+        movw    $0x4C00, %ax            # terminate, exit code 0 as the DOS version gate does
+        int     $0x21
+.Lcpu_message:
+        .ascii  "80386 or later processor required\r\n$"
+
+        .arch i386
+.Lis386:
+        movw    %es, %bx                # program segment prefix
+        movw    %es:2, %dx              # first paragraph above the DOS block
+        movw    %ss, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ax, %cs:DataSegmentInCode
+        movzwl  %sp, %esp               # 32-bit addressing through ESP needs a clear high word
+        cld
+        movw    $__bss_start, %di       # the loader does not clear memory past the image
+        movw    $__bss_end, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+        movw    %bx, DosPrefixSegment
+        movw    %dx, DosMemoryTop
+        calll   RuntimeMain             # never returns
+
+        .text
+DataSegmentInCode:
+        .word   0
+
+# Ctrl-C or Ctrl-Break noticed by DOS during console I/O. DOS calls this on
+# the program's own stack; the run time ends the program from here.
+        .globl DosCtrlBreakHandler
+DosCtrlBreakHandler:
+        movw    %cs:DataSegmentInCode, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movzwl  %sp, %esp
+        cld
+        sti
+        calll   RuntimeCtrlBreak
+
+# Division overflow (interrupt 0): a run-time error at the faulting instruction.
+        .globl DosDivideErrorHandler
+DosDivideErrorHandler:
+        popw    %ax                     # offset of the faulting instruction
+        addw    $4, %sp                 # its segment (always ours) and the flags
+        movw    %cs:DataSegmentInCode, %dx
+        movw    %dx, %ds
+        movw    %dx, %es
+        movzwl  %sp, %esp
+        movzwl  %ax, %eax
+        cld
+        sti
+        calll   RuntimeDivideError
+
+# Critical error (interrupt 24h): never ask the user. Return straight to the
+# program's DOS call with the carry flag set and the error in AX: 150 plus the
+# critical-error code for the handle services (39h and above), FFFFh for the
+# older ones. The stack holds DOS's return (IP, CS, flags), then the
+# program's AX BX CX DX SI DI BP DS ES, then the program's own return.
+        .globl DosCriticalErrorHandler
+DosCriticalErrorHandler:
+        addw    $6, %sp                 # abandon the return into DOS
+        movw    %sp, %bp
+        movw    %di, %ax                # low byte: the critical-error code
+        xorb    %ah, %ah
+        addw    $150, %ax
+        cmpb    $0x39, 1(%bp)           # the service the program asked for
+        jae     1f
+        movw    $0xFFFF, %ax
+1:      movw    %ax, (%bp)
+        popw    %ax
+        popw    %bx
+        popw    %cx
+        popw    %dx
+        popw    %si
+        popw    %di
+        popw    %bp
+        popw    %ds
+        popw    %es
+        pushw   %ax
+        movb    $0x19, %ah              # a service above 0Ch ends DOS's critical-error state
+        int     $0x21
+        popw    %ax
+        pushw   %bp
+        movw    %sp, %bp
+        orw     $1, 6(%bp)              # carry in the program's flags
+        popw    %bp
+        iret
+
+# void DosCallInterrupt(uint32_t number, Registers* registers)
+# Calls the handler in the vector table as the INT instruction would (flags,
+# then a far call with interrupts off), so one routine serves every number.
+        .globl DosCallInterrupt
+DosCallInterrupt:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        pushl   %edx                    # the Registers record
+        movzbw  %al, %bx
+        shlw    $2, %bx
+        xorw    %ax, %ax
+        movw    %ax, %es
+        pushw   %es:2(%bx)              # handler segment
+        pushw   %es:(%bx)               # handler offset
+        movw    %dx, %si
+        movw    0(%si), %ax
+        movw    2(%si), %bx
+        movw    4(%si), %cx
+        movw    6(%si), %dx
+        movw    10(%si), %di
+        movw    12(%si), %bp
+        movw    16(%si), %es
+        pushw   14(%si)
+        movw    8(%si), %si
+        popw    %ds
+        pushfw
+        cli
+        lcallw  *%ss:2(%esp)
+        pushfw
+        pushw   %ds
+        pushw   %si
+        movw    %ss, %si
+        movw    %si, %ds
+        movl    10(%esp), %esi          # the Registers record, under the handler address
+        movw    %ax, 0(%si)
+        movw    %bx, 2(%si)
+        movw    %cx, 4(%si)
+        movw    %dx, 6(%si)
+        movw    %di, 10(%si)
+        movw    %bp, 12(%si)
+        movw    %es, 16(%si)
+        popw    8(%si)
+        popw    14(%si)
+        popw    18(%si)
+        addw    $8, %sp                 # handler address and the record pointer
+        movw    %ds, %ax
+        movw    %ax, %es
+        cld
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+
+        .section .bss
+        .globl DosPrefixSegment, DosMemoryTop
+DosPrefixSegment:
+        .skip   2
+DosMemoryTop:
+        .skip   2
+        .section .note.GNU-stack,"",@progbits

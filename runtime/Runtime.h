@@ -1,0 +1,57 @@
+// The run time every tool starts on: its start-up step, the chain of exit
+// steps, run-time errors and the interrupt handlers it owns while the tool
+// runs.
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace runtime {
+
+using ExitProc = void (*)();
+
+// The exit step installed last. A module that installs one keeps the value it
+// replaces and puts it back when its own step runs, so that the chain goes on
+// to the step installed before it.
+extern ExitProc ExitStep;
+
+namespace error {
+constexpr uint16_t kDiskRead = 100;
+constexpr uint16_t kDiskWrite = 101;
+constexpr uint16_t kDivisionByZero = 200;
+constexpr uint16_t kHeapOverflow = 203;
+constexpr uint16_t kCtrlBreakExitCode = 255;
+}  // namespace error
+
+// Runs the exit steps, last installed first, and ends the program with
+// `code`; DOS keeps its low byte as the ERRORLEVEL.
+[[noreturn]] void ExitProgram(uint16_t code);
+
+// Ends the program with run-time error `code` at the place that called it:
+// exit steps first, then the line "Runtime error N at SSSS:OOOO.".
+[[noreturn]] void RunError(uint16_t code);
+[[noreturn]] void RunErrorAt(uint16_t code, platform::FarPtr place);
+
+uint16_t PrefixSegment();
+
+// The open-mode byte the file layer hands DOS (interrupt 21h, 3Dh) when it
+// opens an existing file: access code in bits 0-2, sharing code in bits 4-6.
+// Read and write, compatibility mode, at program start.
+extern uint8_t OpenMode;
+constexpr uint8_t kOpenModeAtStart = 2;
+
+// Exchanges the vectors the run time has taken over with the ones it found,
+// so that a child program runs with the system's handlers; a second call
+// takes them back.
+void SwapVectors();
+
+}  // namespace runtime
+
+// Each tool's main routine: it runs its modules' start-up steps in its own
+// order, then does its job.
+void ProgramMain();
+
+extern "C" {
+[[noreturn]] void RuntimeMain();
+[[noreturn]] void RuntimeCtrlBreak();
+[[noreturn]] void RuntimeDivideError(uint32_t faultOffset);
+}
