@@ -1,0 +1,40 @@
+# The host side: the tools' own code on the virtual PC, for the host tests
+# and the vpc machine of the end-to-end cases. The DOS build runs as an
+# external project, so one build makes everything the tests need.
+find_package(GTest REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+include(ExternalProject)
+enable_testing()
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(VELQUOR_DIST_DIR "${CMAKE_SOURCE_DIR}/dist" CACHE PATH "Where the DOS build puts the .EXE files")
+set(HOST_CHECKS -fsanitize=address,undefined -fno-sanitize-recover=all)
+add_compile_options(-Wall -Wextra -g ${HOST_CHECKS})
+add_link_options(${HOST_CHECKS})
+include_directories(${CMAKE_SOURCE_DIR})
+
+ExternalProject_Add(dos_tools
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/dos
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/build-support/dos-toolchain.cmake
+               -DVELQUOR_DIST_DIR=${VELQUOR_DIST_DIR}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+
+add_library(velquor_host STATIC
+    ${RUNTIME_SOURCES} ${COMMON_SOURCES}
+    platform/virtual_pc/VirtualPc.cpp
+    platform/virtual_pc/Platform.cpp)
+
+# velquor_tool(<NAME.EXE> <sources>...): the tool's code as a library whose
+# main routine is named Main_<NAME>, so that every tool can share one binary.
+set(VELQUOR_HOST_TOOLS "" CACHE INTERNAL "")
+function(velquor_tool program)
+    get_filename_component(stem ${program} NAME_WE)
+    string(TOLOWER ${stem} target)
+    add_library(${target}_host STATIC ${ARGN})
+    target_compile_definitions(${target}_host PRIVATE ProgramMain=Main_${stem})
+    target_link_libraries(${target}_host PUBLIC velquor_host)
+    set(VELQUOR_HOST_TOOLS ${VELQUOR_HOST_TOOLS} ${stem} CACHE INTERNAL "")
+endfunction()

@@ -1,0 +1,46 @@
+// The seam on the virtual PC: every call goes to the machine the test set up.
+#include "platform/Platform.h"
+
+#include "platform/virtual_pc/VirtualPc.h"
+
+namespace platform {
+
+void CallInterrupt(uint8_t number, Registers& registers) { vpc::VirtualPc::Active().CallInterrupt(number, registers); }
+FarPtr AddressOf(const void* nearObject) { return vpc::VirtualPc::Active().AddressOf(nearObject); }
+void* NearPointer(FarPtr address) { return vpc::VirtualPc::Active().NearPointer(address); }
+
+uint8_t PeekByte(FarPtr address) { return *vpc::VirtualPc::Active().Resolve(address, 1); }
+
+uint16_t PeekWord(FarPtr address) {
+    const uint8_t* bytes = vpc::VirtualPc::Active().Resolve(address, 2);
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+void PokeByte(FarPtr address, uint8_t value) { *vpc::VirtualPc::Active().Resolve(address, 1) = value; }
+
+void PokeWord(FarPtr address, uint16_t value) {
+    uint8_t* bytes = vpc::VirtualPc::Active().Resolve(address, 2);
+    bytes[0] = uint8_t(value);
+    bytes[1] = uint8_t(value >> 8);
+}
+
+void CopyFar(FarPtr destination, FarPtr source, uint16_t count) {
+    vpc::VirtualPc& pc = vpc::VirtualPc::Active();
+    const uint8_t* from = pc.Resolve(source, count);
+    uint8_t* to = pc.Resolve(destination, count);
+    for (uint16_t i = 0; i < count; ++i) to[i] = from[i];  // forwards, as REP MOVSB
+}
+
+// The virtual PC has no ports of its own yet: reading gives the floating bus.
+uint8_t InPort(uint16_t) { return 0xFF; }
+void OutPort(uint16_t, uint8_t) {}
+
+ProgramLayout Layout() { return vpc::VirtualPc::Active().Layout(); }
+
+FarPtr HandlerAddress(Handler handler) { return FarPtr{uint16_t(handler), vpc::layout::kRuntimeHandlers}; }
+
+FarPtr CodePlace(const void*) { return FarPtr{0, 0}; }
+
+void Terminate(uint8_t code) { throw vpc::ProgramEnded{code}; }
+
+}  // namespace platform

@@ -1,0 +1,405 @@
+#include "platform/virtual_pc/VirtualPc.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Pc.h"
+#include "runtime/Runtime.h"
+
+namespace vpc {
+namespace {
+
+using platform::FarPtr;
+using platform::Registers;
+
+constexpr uint32_t kMemorySize = 0x110000;  // 1 MB and the area above it that A20 reaches
+constexpr uint8_t kRuntimeVectors[] = {pc::interrupt::kDivideError, pc::interrupt::kCtrlBreak,
+                                       pc::interrupt::kCriticalError};
+constexpr uint16_t kDosEntrySegment = 0x0070;
+constexpr uint16_t kKeyboardInterrupt = 0x16;
+
+// BIOS data area: the keyboard queue, as the BIOS keeps it.
+constexpr uint16_t kKeyboardHead = 0x1A;
+constexpr uint16_t kKeyboardTail = 0x1C;
+constexpr uint16_t kKeyboardBufferStart = 0x1E;
+constexpr uint16_t kKeyboardBufferEnd = 0x3E;
+
+VirtualPc* active = nullptr;
+VirtualPc::Program runningProgram;
+
+std::string Hex(uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string Address(FarPtr address) { return Hex(address.segment, 4) + ":" + Hex(address.offset, 4); }
+
+void SetCarry(Registers& r, bool carry) { r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1); }
+
+void Fail(Registers& r, uint16_t error) {
+    r.ax = error;
+    SetCarry(r, true);
+}
+
+// Days since 1 March of year 0, in the proleptic Gregorian calendar.
+int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
+    if (month < 3) {
+        year -= 1;
+        month += 12;
+    }
+    return 365 * year + year / 4 - year / 100 + year / 400 + (153 * (month - 3) + 2) / 5 + day - 1;
+}
+
+}  // namespace
+
+VirtualPc::VirtualPc() : memory_(kMemorySize, 0), previous_(active) {
+    active = this;
+    InstallBios();
+    for (int i = 0; i < 3; ++i) originalVectors_[i] = Vector(kRuntimeVectors[i]);
+}
+
+VirtualPc::~VirtualPc() { active = previous_; }
+
+VirtualPc& VirtualPc::Active() {
+    if (active == nullptr) throw RigError("no virtual PC is set up");
+    return *active;
+}
+
+void VirtualPc::InstallBios() {
+    // Every interrupt that has a service here gets its own entry point in the
+    // ROM; the rest of the vector table stays 0000:0000, as on many machines.
+    auto entry = [](uint8_t number) { return FarPtr{uint16_t(0xE000 + number * 16), layout::kBiosServices}; };
+    FarPtr dos{uint16_t(pc::interrupt::kDos * 16), kDosEntrySegment};
+    AttachService(dos, [this](Registers& r) { Dos(r); });
+    SetVector(pc::interrupt::kDos, dos);
+    AttachService(entry(kKeyboardInterrupt), [this](Registers& r) { Keyboard(r); });
+    SetVector(kKeyboardInterrupt, entry(kKeyboardInterrupt));
+    // Some handlers of the system's for the vectors the run time takes over.
+    for (uint8_t number : kRuntimeVectors) {
+        AttachService(entry(number), [number](Registers&) {
+            throw RigError("the system's handler for interrupt " + Hex(number, 2) + "h was reached");
+        });
+        SetVector(number, entry(number));
+    }
+    Byte(pc::bios::kDataSegment, kKeyboardHead) = kKeyboardBufferStart;
+    Byte(pc::bios::kDataSegment, kKeyboardTail) = kKeyboardBufferStart;
+}
+
+// --- Setting up
+
+void VirtualPc::SetDosVersion(uint8_t major, uint8_t minor) {
+    dosMajor_ = major;
+    dosMinor_ = minor;
+}
+
+void VirtualPc::SetDate(uint16_t year, uint8_t month, uint8_t day) {
+    year_ = year;
+    month_ = month;
+    day_ = day;
+    // 1 March of year 0 was a Wednesday.
+    weekday_ = uint8_t((DayNumber(year, month, day) + 3) % 7);
+}
+
+void VirtualPc::SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths) {
+    hour_ = hour;
+    minute_ = minute;
+    second_ = second;
+    hundredths_ = hundredths;
+}
+
+void VirtualPc::InstallEms(uint16_t freePages, uint16_t totalPages, const std::string& name) {
+    // A character-device header with the manager's name, its interrupt 67h
+    // entry just behind it.
+    const uint16_t segment = layout::kDriverArea;
+    for (int i = 0; i < 4; ++i) Byte(segment, uint16_t(i)) = 0xFF;
+    Byte(segment, 4) = 0x00;
+    Byte(segment, 5) = 0xC0;
+    for (size_t i = 0; i < 8; ++i)
+        Byte(segment, uint16_t(pc::ems::kDeviceNameOffset + i)) = i < name.size() ? uint8_t(name[i]) : ' ';
+    FarPtr entry{0x0012, segment};
+    AttachService(entry, [freePages, totalPages](Registers& r) {
+        if (r.ah() == pc::ems::kGetPageCounts) {
+            r.setAh(0);
+            r.bx = freePages;
+            r.dx = totalPages;
+        } else {
+            r.setAh(0x84);  // function not supported
+        }
+    });
+    SetVector(pc::interrupt::kExpandedMemory, entry);
+}
+
+void VirtualPc::SetStdOut(StdOut kind) { stdoutKind_ = kind; }
+
+void VirtualPc::FailStdOutAfter(uint32_t acceptedBytes, uint16_t dosError) {
+    failStdOut_ = true;
+    stdoutAcceptBytes_ = acceptedBytes;
+    stdoutFailError_ = dosError;
+}
+
+void VirtualPc::CtrlBreakAtWrite(uint32_t n) { breakAtWrite_ = n; }
+
+void VirtualPc::SetMemoryTop(uint16_t segment) { memoryTop_ = segment; }
+
+void VirtualPc::TypeKeys(const std::vector<uint16_t>& keys) {
+    pendingKeys_.insert(pendingKeys_.end(), keys.begin(), keys.end());
+    RefillKeyboardBuffer();
+}
+
+void VirtualPc::AttachService(FarPtr address, Service service) { services_[Linear(address)] = std::move(service); }
+
+void VirtualPc::SetVector(uint8_t number, FarPtr handler) {
+    Byte(0, uint16_t(number * 4)) = uint8_t(handler.offset);
+    Byte(0, uint16_t(number * 4 + 1)) = uint8_t(handler.offset >> 8);
+    Byte(0, uint16_t(number * 4 + 2)) = uint8_t(handler.segment);
+    Byte(0, uint16_t(number * 4 + 3)) = uint8_t(handler.segment >> 8);
+}
+
+FarPtr VirtualPc::Vector(uint8_t number) const {
+    const uint8_t* entry = &memory_[number * 4];
+    return FarPtr{uint16_t(entry[0] | entry[1] << 8), uint16_t(entry[2] | entry[3] << 8)};
+}
+
+// --- Running
+
+void VirtualPc::PrepareProgram(const std::string& commandTail) {
+    if (commandTail.size() > 126) throw RigError("a command tail holds at most 126 characters");
+    const uint16_t psp = layout::kPrefix;
+    std::memset(&Byte(psp, 0), 0, 256);
+    Byte(psp, 0) = 0xCD;  // INT 20h, as DOS puts it there
+    Byte(psp, 1) = 0x20;
+    Byte(psp, pc::psp::kMemoryTop) = uint8_t(memoryTop_);
+    Byte(psp, pc::psp::kMemoryTop + 1) = uint8_t(memoryTop_ >> 8);
+    Byte(psp, 0x2C) = uint8_t(layout::kEnvironment);
+    Byte(psp, 0x2D) = uint8_t(layout::kEnvironment >> 8);
+    Byte(psp, pc::psp::kCommandTail) = uint8_t(commandTail.size());
+    std::memcpy(&Byte(psp, pc::psp::kCommandTail + 1), commandTail.data(), commandTail.size());
+    Byte(psp, uint16_t(pc::psp::kCommandTail + 1 + commandTail.size())) = '\r';
+
+    static const char environment[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\1\0C:\\TOOL.EXE";
+    std::memcpy(&Byte(layout::kEnvironment, 0), environment, sizeof environment);
+}
+
+int VirtualPc::Run(Program program, const std::string& commandTail) {
+    PrepareProgram(commandTail);
+    stdout_.clear();
+    writes_.clear();
+    stderr_.clear();
+    runningProgram = std::move(program);
+    try {
+        RuntimeMain();
+    } catch (const ProgramEnded& ended) {
+        return ended.code;
+    }
+    throw RigError("the program returned without ending through DOS");
+}
+
+// --- Inspecting
+
+bool VirtualPc::RuntimeVectorsInPlace() const {
+    for (int i = 0; i < 3; ++i) {
+        FarPtr vector = Vector(kRuntimeVectors[i]);
+        if (vector.segment == layout::kRuntimeHandlers) return true;
+    }
+    return false;
+}
+
+uint8_t& VirtualPc::Byte(uint16_t segment, uint16_t offset) { return *Resolve(FarPtr{offset, segment}, 1); }
+
+uint8_t* VirtualPc::Resolve(FarPtr address, uint32_t count) {
+    uint16_t window = uint16_t(address.segment - layout::kHostWindows);
+    if (address.segment >= layout::kHostWindows && window < hostWindows_.size())
+        return reinterpret_cast<uint8_t*>(hostWindows_[window] + address.offset);
+    uint32_t linear = Linear(address);
+    if (linear + count > memory_.size()) throw RigError("an access past the machine's memory at " + Address(address));
+    return &memory_[linear];
+}
+
+// --- The seam
+
+platform::FarPtr VirtualPc::AddressOf(const void* object) {
+    auto pointer = reinterpret_cast<uintptr_t>(object);
+    auto base = reinterpret_cast<uintptr_t>(memory_.data());
+    if (pointer >= base && pointer < base + memory_.size()) {
+        uint32_t linear = uint32_t(pointer - base);
+        return FarPtr{uint16_t(linear & 15), uint16_t(linear >> 4)};
+    }
+    // An object in host memory (the tool's data and stack): it gets a
+    // segment of its own, so that DOS calls can reach it.
+    uintptr_t windowBase = pointer & ~uintptr_t(0x7FFF);
+    size_t index = 0;
+    while (index < hostWindows_.size() && hostWindows_[index] != windowBase) ++index;
+    if (index == hostWindows_.size()) {
+        if (index == 256) throw RigError("too many host memory windows");
+        hostWindows_.push_back(windowBase);
+    }
+    return FarPtr{uint16_t(pointer - windowBase), uint16_t(layout::kHostWindows + index)};
+}
+
+void* VirtualPc::NearPointer(FarPtr address) { return Resolve(address, 1); }
+
+platform::ProgramLayout VirtualPc::Layout() const {
+    return platform::ProgramLayout{layout::kPrefix, layout::kData, layout::kHeapStart, memoryTop_};
+}
+
+void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
+    FarPtr vector = Vector(number);
+    auto service = services_.find(Linear(vector));
+    if (service == services_.end())
+        throw RigError("interrupt " + Hex(number, 2) + "h called through " + Address(vector) +
+                       ", where no handler is");
+    service->second(registers);
+}
+
+// --- DOS
+
+void VirtualPc::Dos(Registers& r) {
+    SetCarry(r, false);
+    switch (r.ah()) {
+        case pc::dos::kPrintString: {
+            std::string text;
+            for (uint16_t i = 0;; ++i) {
+                char c = char(*Resolve(FarPtr{uint16_t(r.dx + i), r.ds}, 1));
+                if (c == '$') break;
+                text += c;
+            }
+            Registers write = r;
+            WriteStdOut(text, write);
+            r.setAl('$');
+            break;
+        }
+        case pc::dos::kGetCurrentDrive: r.setAl(2); break;
+        case pc::dos::kSetVector: SetVector(r.al(), FarPtr{r.dx, r.ds}); break;
+        case pc::dos::kGetDate:
+            r.cx = year_;
+            r.dx = uint16_t(month_ << 8 | day_);
+            r.setAl(weekday_);
+            break;
+        case pc::dos::kGetTime:
+            r.cx = uint16_t(hour_ << 8 | minute_);
+            r.dx = uint16_t(second_ << 8 | hundredths_);
+            break;
+        case pc::dos::kGetVersion:
+            r.ax = uint16_t(dosMinor_ << 8 | dosMajor_);
+            r.bx = 0;
+            r.cx = 0;
+            break;
+        case pc::dos::kGetVector: {
+            FarPtr vector = Vector(r.al());
+            r.es = vector.segment;
+            r.bx = vector.offset;
+            break;
+        }
+        case pc::dos::kWriteHandle: DosWrite(r); break;
+        case pc::dos::kIoctl: DosIoctl(r); break;
+        case pc::dos::kResizeBlock: {
+            if (r.es != layout::kPrefix) throw RigError("resize of a block that is not the program's");
+            uint32_t end = uint32_t(r.es) + r.bx;
+            if (end > layout::kConventionalTop) {
+                r.bx = uint16_t(layout::kConventionalTop - r.es);
+                Fail(r, pc::dos::kErrorNotEnoughMemory);
+            } else {
+                memoryTop_ = uint16_t(end);
+            }
+            break;
+        }
+        case pc::dos::kTerminate: throw ProgramEnded{r.al()};
+        default: throw RigError("DOS service " + Hex(r.ah(), 2) + "h is not provided by the virtual PC");
+    }
+}
+
+void VirtualPc::DosWrite(Registers& r) {
+    std::string bytes(reinterpret_cast<const char*>(Resolve(FarPtr{r.dx, r.ds}, r.cx)), r.cx);
+    switch (r.bx) {
+        case 1: WriteStdOut(bytes, r); break;
+        case 2:
+            stderr_ += bytes;
+            r.ax = r.cx;
+            break;
+        default: Fail(r, pc::dos::kErrorInvalidHandle);
+    }
+}
+
+void VirtualPc::WriteStdOut(const std::string& bytes, Registers& r) {
+    if (stdoutKind_ == StdOut::Device && ++consoleWrites_ == breakAtWrite_) {
+        // DOS notices the Ctrl-Break before it writes and calls interrupt 23h.
+        if (Vector(pc::interrupt::kCtrlBreak).segment != layout::kRuntimeHandlers)
+            throw RigError("Ctrl-Break with the system's handler: the program would end without its exit steps");
+        RuntimeCtrlBreak();
+    }
+    std::string accepted = bytes;
+    if (failStdOut_) {
+        if (stdoutAcceptBytes_ == 0 && stdoutFailError_ != 0) {
+            Fail(r, stdoutFailError_);
+            return;
+        }
+        if (accepted.size() > stdoutAcceptBytes_) accepted.resize(stdoutAcceptBytes_);
+        stdoutAcceptBytes_ -= uint32_t(accepted.size());
+    }
+    stdout_ += accepted;
+    writes_.push_back(OutputWrite{accepted});
+    r.ax = uint16_t(accepted.size());
+}
+
+void VirtualPc::DosIoctl(Registers& r) {
+    if (r.al() != pc::dos::kIoctlGetDeviceInfo) throw RigError("IOCTL " + Hex(r.al(), 2) + "h is not provided");
+    if (r.bx > 4) {
+        Fail(r, pc::dos::kErrorInvalidHandle);
+        return;
+    }
+    bool device = r.bx != 1 || stdoutKind_ == StdOut::Device;
+    r.dx = device ? 0x80D3 : 0x0002;  // console device; or a file on drive C:
+}
+
+// --- Keyboard: the BIOS queue in the data area, refilled from the keys still
+// to be typed as the program takes them out.
+
+void VirtualPc::RefillKeyboardBuffer() {
+    while (!pendingKeys_.empty()) {
+        uint16_t tail = Byte(pc::bios::kDataSegment, kKeyboardTail);
+        uint16_t next = uint16_t(tail + 2 == kKeyboardBufferEnd ? kKeyboardBufferStart : tail + 2);
+        if (next == Byte(pc::bios::kDataSegment, kKeyboardHead)) return;  // full
+        Byte(pc::bios::kDataSegment, tail) = uint8_t(pendingKeys_.front());
+        Byte(pc::bios::kDataSegment, uint16_t(tail + 1)) = uint8_t(pendingKeys_.front() >> 8);
+        Byte(pc::bios::kDataSegment, kKeyboardTail) = uint8_t(next);
+        pendingKeys_.pop_front();
+    }
+}
+
+uint16_t VirtualPc::NextKey(bool remove) {
+    uint16_t head = Byte(pc::bios::kDataSegment, kKeyboardHead);
+    if (head == Byte(pc::bios::kDataSegment, kKeyboardTail)) {
+        if (remove) throw RigError("the program waits for a key and none is left to type");
+        return 0;
+    }
+    uint16_t key = uint16_t(Byte(pc::bios::kDataSegment, head) | Byte(pc::bios::kDataSegment, uint16_t(head + 1)) << 8);
+    if (remove) {
+        uint16_t next = uint16_t(head + 2 == kKeyboardBufferEnd ? kKeyboardBufferStart : head + 2);
+        Byte(pc::bios::kDataSegment, kKeyboardHead) = uint8_t(next);
+        RefillKeyboardBuffer();
+    }
+    return key;
+}
+
+void VirtualPc::Keyboard(Registers& r) {
+    switch (r.ah()) {
+        case 0x00:
+        case 0x10: r.ax = NextKey(true); break;
+        case 0x01:
+        case 0x11: {
+            uint16_t key = NextKey(false);
+            bool available = Byte(pc::bios::kDataSegment, kKeyboardHead) != Byte(pc::bios::kDataSegment, kKeyboardTail);
+            if (available) r.ax = key;
+            r.flags = uint16_t(available ? r.flags & ~0x40 : r.flags | 0x40);  // ZF set: no key
+            break;
+        }
+        default: throw RigError("keyboard service " + Hex(r.ah(), 2) + "h is not provided");
+    }
+}
+
+}  // namespace vpc
+
+// The run time calls the tool's main routine by this name; on the virtual PC
+// it is whichever program Run was given.
+void ProgramMain() { vpc::runningProgram(); }

@@ -1,0 +1,138 @@
+// A PC that lives in the host process: 1 MB of memory with its vector table,
+// BIOS data area and ROM, a DOS that answers through interrupt 21h, and the
+// drivers a test installs. A test sets the machine up, runs a tool's real
+// main routine on it through the platform seam, and inspects what it did.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace vpc {
+
+// Something the rig itself cannot do or a tool asked of the machine what no
+// PC would answer (a service that is not there, a vector to nowhere).
+struct RigError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Where the machine keeps things (segments).
+namespace layout {
+constexpr uint16_t kDriverArea = 0x0600;     // device headers of installed drivers
+constexpr uint16_t kEnvironment = 0x0780;
+constexpr uint16_t kPrefix = 0x0800;         // the program segment prefix
+constexpr uint16_t kCode = kPrefix + 0x10;   // where the tool's code would be loaded
+constexpr uint16_t kData = 0x0900;           // DS = SS
+constexpr uint16_t kHeapStart = kData + 0x0400;
+constexpr uint16_t kConventionalTop = 0xA000;
+constexpr uint16_t kRuntimeHandlers = 0xF100;  // stands for the run time's handler code
+constexpr uint16_t kHostWindows = 0xDF00;      // near objects outside the machine's memory
+constexpr uint16_t kBiosServices = 0xF000;
+}  // namespace layout
+
+enum class StdOut { Device, File };
+
+// One DOS write to standard output, as the tool made it.
+struct OutputWrite {
+    std::string bytes;
+};
+
+class VirtualPc {
+public:
+    using Service = std::function<void(platform::Registers&)>;
+    using Program = std::function<void()>;
+
+    VirtualPc();
+    ~VirtualPc();
+    VirtualPc(const VirtualPc&) = delete;
+    VirtualPc& operator=(const VirtualPc&) = delete;
+
+    // --- Setting the machine up
+    void SetDosVersion(uint8_t major, uint8_t minor);
+    void SetDate(uint16_t year, uint8_t month, uint8_t day);  // the weekday follows
+    void SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths);
+    // An expanded memory manager under `name` ("EMMXXXX0" for a real one).
+    void InstallEms(uint16_t freePages, uint16_t totalPages, const std::string& name = "EMMXXXX0");
+    void SetStdOut(StdOut kind);
+    // After `acceptedBytes` more bytes, writes to standard output fail: with
+    // `dosError` 0 DOS writes fewer bytes than asked (a full disk), else it
+    // reports that error.
+    void FailStdOutAfter(uint32_t acceptedBytes, uint16_t dosError);
+    // The n-th write to a console device (1 = first) meets a Ctrl-Break.
+    void CtrlBreakAtWrite(uint32_t n);
+    void SetMemoryTop(uint16_t segment);
+    // Keys as the BIOS queues them: character code low, scan code high.
+    void TypeKeys(const std::vector<uint16_t>& keys);
+
+    // A service reached through `address`, e.g. a driver's entry point.
+    void AttachService(platform::FarPtr address, Service service);
+    void SetVector(uint8_t number, platform::FarPtr handler);
+    platform::FarPtr Vector(uint8_t number) const;
+
+    // --- Running a program: the run time starts and calls `program` as the
+    // tool's main routine; `commandTail` is what follows the program name
+    // (" OFF"). Returns the ERRORLEVEL. The captured output is that of this run.
+    int Run(Program program, const std::string& commandTail);
+
+    // --- Inspecting
+    std::string StdOutBytes() const { return stdout_; }
+    const std::vector<OutputWrite>& StdOutWrites() const { return writes_; }
+    std::string StdErrBytes() const { return stderr_; }
+    bool RuntimeVectorsInPlace() const;  // any of 00h, 23h, 24h still the run time's
+    uint8_t& Byte(uint16_t segment, uint16_t offset);
+    uint8_t* Resolve(platform::FarPtr address, uint32_t count);
+
+    // --- The seam's view (used by platform/virtual_pc/Platform.cpp)
+    static VirtualPc& Active();
+    void CallInterrupt(uint8_t number, platform::Registers& registers);
+    platform::FarPtr AddressOf(const void* object);
+    void* NearPointer(platform::FarPtr address);
+    platform::ProgramLayout Layout() const;
+
+private:
+    void InstallBios();
+    void Dos(platform::Registers& r);
+    void DosWrite(platform::Registers& r);
+    void DosIoctl(platform::Registers& r);
+    void Keyboard(platform::Registers& r);
+    void WriteStdOut(const std::string& bytes, platform::Registers& r);
+    void PrepareProgram(const std::string& commandTail);
+    uint16_t NextKey(bool remove);
+    void RefillKeyboardBuffer();
+    static uint32_t Linear(platform::FarPtr address) { return uint32_t(address.segment) * 16 + address.offset; }
+
+    std::vector<uint8_t> memory_;
+    std::map<uint32_t, Service> services_;
+    std::vector<uintptr_t> hostWindows_;
+
+    uint8_t dosMajor_ = 5, dosMinor_ = 0;
+    uint16_t year_ = 2026;
+    uint8_t month_ = 12, day_ = 21, weekday_ = 1;
+    uint8_t hour_ = 12, minute_ = 0, second_ = 0, hundredths_ = 0;
+    uint16_t memoryTop_ = layout::kConventionalTop;
+
+    StdOut stdoutKind_ = StdOut::Device;
+    std::string stdout_, stderr_;
+    std::vector<OutputWrite> writes_;
+    bool failStdOut_ = false;
+    uint32_t stdoutAcceptBytes_ = 0;
+    uint16_t stdoutFailError_ = 0;
+    uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
+    std::deque<uint16_t> pendingKeys_;
+
+    platform::FarPtr originalVectors_[3];
+    VirtualPc* previous_;
+};
+
+// The exception that stands for DOS ending the program.
+struct ProgramEnded {
+    uint8_t code;
+};
+
+}  // namespace vpc
