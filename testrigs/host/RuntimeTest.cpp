@@ -1,0 +1,118 @@
+// The run time's frame: exit steps, run-time errors and the vectors it holds.
+#include <string>
+
+#include "Machine.h"
+#include "common/ConOut.h"
+#include "platform/Pc.h"
+#include "runtime/Heap.h"
+#include "runtime/Runtime.h"
+
+namespace {
+
+// Three modules' exit steps, each putting back the one it replaced.
+std::string stepsRun;
+runtime::ExitProc beforeA, beforeB, beforeC;
+void StepA() { runtime::ExitStep = beforeA; stepsRun += 'A'; }
+void StepB() { runtime::ExitStep = beforeB; stepsRun += 'B'; }
+void StepC() { runtime::ExitStep = beforeC; stepsRun += 'C'; }
+
+void InstallThreeSteps() {
+    stepsRun.clear();
+    beforeA = runtime::ExitStep;
+    runtime::ExitStep = StepA;
+    beforeB = runtime::ExitStep;
+    runtime::ExitStep = StepB;
+    beforeC = runtime::ExitStep;
+    runtime::ExitStep = StepC;
+}
+
+class RuntimeTest : public MachineTest {};
+
+struct WayOut {
+    const char* name;
+    void (*end)();
+    int exitCode;
+};
+
+const WayOut kWaysOut[] = {
+    {"normal exit", [] { runtime::ExitProgram(7); }, 7},
+    {"return from the main routine", [] {}, 0},
+    {"run-time error", [] { runtime::RunError(runtime::error::kHeapOverflow); }, 203},
+    {"heap overflow", [] { for (;;) runtime::HeapAllocate(65520); }, 203},
+    {"Ctrl-Break", [] { RuntimeCtrlBreak(); }, 255},
+};
+
+TEST_F(RuntimeTest, ExitStepsRunLastInstalledFirstOnEveryWayOut) {
+    for (const WayOut& way : kWaysOut) {
+        vpc::VirtualPc machine;
+        void (*end)() = way.end;
+        int code = machine.Run([end] { InstallThreeSteps(); end(); }, "");
+        EXPECT_EQ(code, way.exitCode) << way.name;
+        EXPECT_EQ(stepsRun, "CBA") << way.name;
+    }
+}
+
+TEST_F(RuntimeTest, RunTimeErrorLineFollowsWhatTheExitStepsWrote) {
+    pc.SetStdOut(vpc::StdOut::File);
+    int code = RunProgram([] {
+        ConOutStart();
+        ConWrite("partial line");  // still in ConOut's buffer when the error strikes
+        runtime::RunError(runtime::error::kHeapOverflow);
+    });
+    EXPECT_EQ(code, 203);
+    // The virtual PC has no code addresses: it places every error at 0000:0000.
+    EXPECT_EQ(Output(), "partial lineRuntime error 203 at 0000:0000.\r\n");
+}
+
+TEST_F(RuntimeTest, TakesTheThreeVectorsWhileRunningAndPutsThemBack) {
+    const uint8_t taken[] = {pc::interrupt::kDivideError, pc::interrupt::kCtrlBreak, pc::interrupt::kCriticalError};
+    platform::FarPtr before[3];
+    for (int i = 0; i < 3; ++i) before[i] = pc.Vector(taken[i]);
+    bool allOursWhileRunning = true;
+    RunProgram([&] {
+        for (uint8_t number : taken)
+            allOursWhileRunning &= pc.Vector(number).segment == vpc::layout::kRuntimeHandlers;
+        runtime::RunError(runtime::error::kDiskWrite);  // the error path puts them back too
+    });
+    EXPECT_TRUE(allOursWhileRunning);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pc.Vector(taken[i]).segment, before[i].segment);
+        EXPECT_EQ(pc.Vector(taken[i]).offset, before[i].offset);
+    }
+}
+
+TEST_F(RuntimeTest, SwapVectorsGivesAChildTheSystemsHandlersAndTakesThemBack) {
+    uint16_t duringChild = 0, afterChild = 0;
+    RunProgram([&] {
+        runtime::SwapVectors();
+        duringChild = pc.Vector(pc::interrupt::kCriticalError).segment;
+        runtime::SwapVectors();
+        afterChild = pc.Vector(pc::interrupt::kCriticalError).segment;
+    });
+    EXPECT_EQ(duringChild, vpc::layout::kBiosServices);
+    EXPECT_EQ(afterChild, vpc::layout::kRuntimeHandlers);
+    EXPECT_FALSE(pc.RuntimeVectorsInPlace());
+}
+
+TEST_F(RuntimeTest, CtrlBreakDuringConsoleOutputEndsWith255AfterTheExitSteps) {
+    pc.SetStdOut(vpc::StdOut::Device);
+    pc.CtrlBreakAtWrite(2);
+    int code = RunProgram([] {
+        InstallThreeSteps();
+        ConOutStart();
+        ConWriteLn("first");
+        ConWriteLn("second");
+        ConWriteLn("never");
+    });
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(stepsRun, "CBA");
+    EXPECT_EQ(Output(), "first");  // the break came before the line end was written
+}
+
+TEST_F(RuntimeTest, OpenModeStartsAsReadWriteCompatibility) {
+    uint8_t atStart = 0;
+    RunProgram([&] { atStart = runtime::OpenMode; });
+    EXPECT_EQ(atStart, 2);
+}
+
+}  // namespace

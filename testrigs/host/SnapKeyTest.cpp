@@ -1,0 +1,51 @@
+// SNAPKEY on the virtual PC: what it writes and the BIOS byte it leaves.
+#include "Machine.h"
+#include "platform/Pc.h"
+
+void Main_SNAPKEY();
+
+namespace {
+
+class SnapKeyTest : public MachineTest {
+protected:
+    uint8_t& PrintScreenStatus() { return pc.Byte(pc::bios::kPrintScreenStatusSegment, 0); }
+};
+
+const char kBanner[] =
+    "Velquor - SnapKey - Version 1.0\r\n"
+    "Velquor utilities for DOS - free to copy and share\r\n"
+    "\r\n";
+
+TEST_F(SnapKeyTest, OffSetsTheStatusByteAndReportsBothStates) {
+    PrintScreenStatus() = 0;
+    EXPECT_EQ(RunProgram(Main_SNAPKEY, " OFF"), 0);
+    EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen was ON (enabled).\r\nChanged to OFF (disabled).\r\n");
+    EXPECT_EQ(PrintScreenStatus(), 1);
+}
+
+TEST_F(SnapKeyTest, AnUnnamedStatusPrintsNoStateAndNoLineEnd) {
+    PrintScreenStatus() = 0xFF;
+    RunProgram(Main_SNAPKEY, "");
+    EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen currently ");
+    RunProgram(Main_SNAPKEY, " ON");
+    EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen was Changed to ON (enabled).\r\n");
+    EXPECT_EQ(PrintScreenStatus(), 0);
+}
+
+TEST_F(SnapKeyTest, WordsAreSplitAtEveryControlCharacter) {
+    PrintScreenStatus() = 0;
+    RunProgram(Main_SNAPKEY, "\toFf\x1A");
+    EXPECT_EQ(PrintScreenStatus(), 1);
+    RunProgram(Main_SNAPKEY, " ON\x01OFF");
+    EXPECT_EQ(Output(), std::string(kBanner) + "Too many parameters specified\r\n");
+    EXPECT_EQ(PrintScreenStatus(), 1);
+}
+
+TEST_F(SnapKeyTest, TheChosenValueIsWrittenEvenWhenAlreadyThere) {
+    // A write the tool skipped would leave a byte the BIOS changed in between.
+    PrintScreenStatus() = 1;
+    RunProgram(Main_SNAPKEY, " off");
+    EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen was OFF (disabled).\r\nChanged to OFF (disabled).\r\n");
+}
+
+}  // namespace
