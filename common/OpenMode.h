@@ -4,18 +4,18 @@
 
 #include "runtime/Runtime.h"  // OpenMode itself belongs to the file layer
 
-namespace access {
+namespace OpenAccess {
 constexpr uint8_t kRead = 0;
 constexpr uint8_t kWrite = 1;
 constexpr uint8_t kReadWrite = 2;
-}  // namespace access
-namespace share {
+}  // namespace OpenAccess
+namespace OpenShare {
 constexpr uint8_t kCompatibility = 0;
 constexpr uint8_t kDenyAll = 1;
 constexpr uint8_t kDenyWrite = 2;
 constexpr uint8_t kDenyRead = 3;
 constexpr uint8_t kDenyNone = 4;
-}  // namespace share
+}  // namespace OpenShare
 
 void SaveOpenMode();  // start-up step
 void SetOpenMode(uint8_t accessCode, uint8_t shareCode);

@@ -1,8 +1,13 @@
 #include "common/TextHelpers.h"
 
 namespace {
+
 constexpr char kBlank = ' ';
-}
+
+// A field is at most as wide as a text can be long.
+int16_t FieldWidth(int16_t width) { return width < 0 ? 0 : width > ShortStr::kMaxLength ? ShortStr::kMaxLength : width; }
+
+}  // namespace
 
 ShortStr TrimBlanks(ShortStr s) {
     uint16_t leading = 0;
@@ -19,6 +24,7 @@ ShortStr UpperStr(ShortStr s) {
 }
 
 ShortStr CenterText(ShortStr s, int16_t width) {
+    width = FieldWidth(width);
     s = TrimBlanks(s);
     if (s.Length() > width) s.SetLength(uint8_t(width));
     ShortStr result;
@@ -37,6 +43,7 @@ ShortStr RepeatText(const ShortStr& s, int16_t n) {
 }
 
 ShortStr LeftJustify(ShortStr s, int16_t width, char fill) {
+    width = FieldWidth(width);
     s = TrimBlanks(s);
     if (s.Length() > width) s.SetLength(uint8_t(width));
     while (s.Length() < width) s.Append(fill);
@@ -44,6 +51,7 @@ ShortStr LeftJustify(ShortStr s, int16_t width, char fill) {
 }
 
 ShortStr RightJustify(ShortStr s, int16_t width, char fill) {
+    width = FieldWidth(width);
     s = TrimBlanks(s);
     if (s.Length() > width) s.Delete(1, uint16_t(s.Length() - width));
     if (s.Length() >= width) return s;
