@@ -12,16 +12,24 @@ add_library(velquor_dos STATIC
     runtime/Memory.cpp
     platform/dos/Platform.cpp)
 
-# velquor_tool(<NAME.EXE> <sources>...): one DOS program.
-function(velquor_tool program)
+# velquor_dos_program(<NAME.EXE> <directory> <sources>...): one DOS program.
+function(velquor_dos_program program directory)
     get_filename_component(stem ${program} NAME_WE)
     string(TOLOWER ${stem} target)
     add_executable(${target} ${ARGN} $<TARGET_OBJECTS:velquor_startup>)
     target_link_libraries(${target} velquor_dos)
     set_target_properties(${target} PROPERTIES SUFFIX ".elf")
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${VELQUOR_DIST_DIR}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/mkexe.py
-                $<TARGET_FILE:${target}> ${VELQUOR_DIST_DIR}/${program}
+                $<TARGET_FILE:${target}> ${directory}/${program}
         VERBATIM)
 endfunction()
+
+# velquor_tool(<NAME.EXE> <sources>...): one of the suite's programs, into dist/.
+function(velquor_tool program)
+    velquor_dos_program(${program} ${VELQUOR_DIST_DIR} ${ARGN})
+endfunction()
+
+# Test-only programs for the emulated PCs; they stay out of dist/.
+velquor_dos_program(CRITERR.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/CritErr.cpp)
