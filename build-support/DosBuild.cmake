@@ -32,4 +32,4 @@ function(velquor_tool program)
 endfunction()
 
 # Test-only programs for the emulated PCs; they stay out of dist/.
-velquor_dos_program(CRITERR.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/CritErr.cpp)
+velquor_dos_program(RTPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RtProbe.cpp)

@@ -1,0 +1,97 @@
+// RTPROBE what: drives the run time into one of its situations on a real DOS,
+// where the virtual PC cannot stand in for the machine code:
+//   EXIT     three exit steps, then exit code 7: they run last-installed first
+//   DIVIDE   a division by zero: run-time error 200 from the interrupt 0 handler
+//   HEAP     near blocks until the data segment is full, then run-time error 203
+//   FARHEAP  2,000 file-list entries in far memory, written and read back
+//   CRITERR  a critical error (drive B: without a diskette): no prompt, carry
+//            set, 150 plus the code for a handle service, FFFFh for an older
+//            one, and DOS still answering afterwards
+#include "common/ConOut.h"
+#include "common/NumberText.h"
+#include "platform/Pc.h"
+#include "runtime/Heap.h"
+#include "runtime/ProgramArgs.h"
+#include "runtime/Runtime.h"
+
+namespace {
+
+runtime::ExitProc before[3];
+void StepA() { runtime::ExitStep = before[0]; ConWriteLn("exit step A"); }
+void StepB() { runtime::ExitStep = before[1]; ConWriteLn("exit step B"); }
+void StepC() { runtime::ExitStep = before[2]; ConWriteLn("exit step C"); }
+
+void ExitSteps() {
+    runtime::ExitProc steps[3] = {StepA, StepB, StepC};
+    for (int i = 0; i < 3; ++i) {
+        before[i] = runtime::ExitStep;
+        runtime::ExitStep = steps[i];
+    }
+    runtime::ExitProgram(7);
+}
+
+volatile int32_t zero;
+void Divide() { ConWriteLn(IntToStr(100 / zero)); }
+
+void NearHeap() {
+    for (;;) runtime::NearAllocate(4000);
+}
+
+void FarHeap() {
+    constexpr uint16_t kEntries = 2000, kEntrySize = 32;
+    static platform::FarPtr entries[kEntries];
+    for (uint16_t i = 0; i < kEntries; ++i) {
+        entries[i] = runtime::HeapAllocate(kEntrySize);
+        platform::PokeWord(entries[i], i);
+        platform::PokeWord(platform::FarPtr{kEntrySize - 2, entries[i].segment}, uint16_t(~i));
+    }
+    for (uint16_t i = 0; i < kEntries; ++i)
+        if (platform::PeekWord(entries[i]) != i ||
+            platform::PeekWord(platform::FarPtr{kEntrySize - 2, entries[i].segment}) != uint16_t(~i)) {
+            ConWriteLn("far entry lost");
+            return;
+        }
+    uint32_t span = uint32_t(entries[kEntries - 1].segment - entries[0].segment + 2) * 16;
+    ConWriteLn(ShortStr("2000 entries over ").Append(IntToStr(int32_t(span))).Append(" bytes"));
+    platform::FarPtr buffer = runtime::HeapAllocate(65520);
+    runtime::HeapFree(buffer, 65520);
+    ConWriteLn("65520-byte buffer taken and given back");
+}
+
+platform::Registers CallDos(uint8_t service, const void* name) {
+    platform::FarPtr address = platform::AddressOf(name);
+    platform::Registers registers{};
+    registers.ax = uint16_t(service << 8);
+    registers.ds = address.segment;
+    registers.dx = address.offset;
+    platform::CallInterrupt(pc::interrupt::kDos, registers);
+    return registers;
+}
+
+void Report(const char* what, const platform::Registers& registers) {
+    ShortStr line(what);
+    line.Append(": carry ").Append(registers.carry() ? "1" : "0").Append(", AX ").Append(HexDigits(registers.ax, 4));
+    ConWriteLn(line);
+}
+
+void CriticalError() {
+    static const char handleName[] = "B:\\PROBE.TXT";
+    Report("open handle", CallDos(0x3D, handleName));
+    static char fcb[37] = "\x02PROBE   TXT";  // drive B:, name and extension blank-padded
+    Report("open FCB", CallDos(0x0F, fcb));
+    platform::Registers drive = CallDos(pc::dos::kGetCurrentDrive, handleName);
+    ConWriteLn(ShortStr("current drive afterwards: ").Append(char('A' + drive.al())));
+}
+
+}  // namespace
+
+void ProgramMain() {
+    ConOutStart();
+    ShortStr what = runtime::ParamStr(1);
+    if (what == "EXIT") ExitSteps();
+    else if (what == "DIVIDE") Divide();
+    else if (what == "HEAP") NearHeap();
+    else if (what == "FARHEAP") FarHeap();
+    else if (what == "CRITERR") CriticalError();
+    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR");
+}
