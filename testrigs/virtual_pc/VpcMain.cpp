@@ -35,7 +35,8 @@ unsigned Number(const std::string& text, int base = 10) {
 
 // "SNAPKEY OFF" -> the tool's entry and the tail " OFF", as DOS stores it.
 const ToolEntry& FindTool(const std::string& commandLine, std::string& tail) {
-    size_t blank = commandLine.find(' ');
+    // The program name ends at a blank or a TAB, as the command interpreter sees it.
+    size_t blank = commandLine.find_first_of(" \t");
     std::string name = commandLine.substr(0, blank);
     tail = blank == std::string::npos ? "" : commandLine.substr(blank);
     size_t slash = name.find_last_of("\\:");

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Runs the case tables (testrigs/cases/*.toml) on one machine.
+
+    run_cases.py --machine vpc|dosbox|freedos --dist DIR [--vpc PATH] [TABLE.toml ...]
+
+One line per failing case, then its differences; last "<machine>: N passed,
+M failed". Status 0 when all pass, 1 on failures, 77 when the machine is not
+available here (CTest's "skipped").
+"""
+import argparse
+import dataclasses
+import datetime
+import difflib
+import pathlib
+import re
+import subprocess
+import sys
+import tomllib
+
+HERE = pathlib.Path(__file__).resolve().parent
+CASES = HERE.parent / "cases"
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parent / "freedos"))
+import dosbox  # noqa: E402
+import freedos  # noqa: E402
+import vpc  # noqa: E402
+import dosbatch  # noqa: E402
+from dosbatch import Job  # noqa: E402
+
+MACHINES = ("vpc", "dosbox", "freedos")
+SKIP_STATUS = 77
+VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
+KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
+        "exit", "output"}
+REQUIRED = ("name", "run", "exit", "output")
+CODE_PAGE = "cp437"  # how the tables' text stands for DOS bytes
+# A place in a program's code ("Runtime error 200 at 0000:0267."): it moves
+# with every change to the code, so a table names it and any place matches.
+CODE_PLACE = "{code_place}"
+
+
+class TableError(Exception):
+    pass
+
+
+@dataclasses.dataclass
+class Case:
+    where: str          # "snapkey.toml #3"
+    name: str
+    job: Job
+    machines: list
+    ems: str            # "off", or "FREE/TOTAL" pages for the vpc
+    vpc_args: list
+    exit: int
+    output: bytes
+    pattern: re.Pattern = None  # when the output holds {code_place}
+
+
+def _strings(value, key):
+    if not isinstance(value, list) or not all(isinstance(v, str) for v in value):
+        raise TableError(f"{key} must be a list of strings")
+    return value
+
+
+def _expand(text, tables):
+    # File expansions first: their values may name common ones.
+    for table in tables:
+        for key, value in table.items():
+            text = text.replace("{" + key + "}", value)
+    left = re.search(r"\{(?!code_place\})[A-Za-z_]\w*\}", text)
+    if left:
+        raise TableError(f"output names {left.group()}, which no [expand] table defines")
+    return text
+
+
+def make_case(where, raw, tables):
+    unknown = set(raw) - KEYS
+    if unknown:
+        raise TableError("unknown keys: " + ", ".join(sorted(unknown)))
+    missing = [key for key in REQUIRED if key not in raw]
+    if missing:
+        raise TableError("missing keys: " + ", ".join(missing))
+    if not all(isinstance(raw[key], str) for key in ("name", "run", "output")):
+        raise TableError("name, run and output must be strings")
+    code = raw["exit"]
+    if type(code) is not int or not 0 <= code <= 255:
+        raise TableError("exit must be a number 0-255")
+    machines = _strings(raw.get("machines", list(MACHINES)), "machines")
+    if not machines or set(machines) - set(MACHINES):
+        raise TableError(f"machines must be some of {', '.join(MACHINES)}")
+    job = Job(raw["run"], _strings(raw.get("before", []), "before"))
+
+    def refuse(machine, why):
+        if machine in machines:
+            raise TableError(f"runs on {machine}, which cannot {why} (see machines)")
+
+    if "dos" in raw:
+        found = re.fullmatch(r"(\d+)\.(\d\d)", str(raw["dos"]))
+        if not found:
+            raise TableError('dos must read like "2.01" or "3.00"')
+        job.dos = (int(found[1]), int(found[2]))
+        refuse("freedos", "report another DOS version")
+    if "date" in raw:
+        try:
+            job.date = datetime.date.fromisoformat(str(raw["date"]))
+        except ValueError:
+            raise TableError('date must read like "2026-12-21"') from None
+        if not 1980 <= job.date.year <= 2099:
+            raise TableError("DOS dates run from 1980 to 2099")
+    ems = raw.get("ems", "off")
+    if ems not in ("on", "off"):
+        raise TableError('ems must be "on" or "off"')
+    if ems == "on":
+        refuse("freedos", "have expanded memory")
+    pages = "off" if ems == "off" else VPC_EMS_ON
+    if "ems_pages" in raw:
+        if ems != "on" or not re.fullmatch(r"\d+/\d+", str(raw["ems_pages"])):
+            raise TableError('ems_pages needs ems = "on" and reads like "4/8" (free/total)')
+        pages = raw["ems_pages"]
+        refuse("dosbox", "set its page counts")
+    stdout = raw.get("stdout", "file")
+    if stdout not in ("file", "device"):
+        raise TableError('stdout must be "file" or "device"')
+    job.device = stdout == "device"
+    if job.device:
+        refuse("dosbox", "capture output sent to a device")
+    try:
+        output = _expand(raw["output"], tables).replace("\n", "\r\n").encode(CODE_PAGE)
+        raw["run"].encode(CODE_PAGE)
+    except UnicodeEncodeError as error:
+        raise TableError(f"not in code page 437: {error.object[error.start:error.end]!r}") from None
+    pattern = None
+    if CODE_PLACE.encode() in output:
+        pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
+                             re.DOTALL)
+    return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
+                code, output, pattern)
+
+
+def load_cases(paths):
+    """All cases of the tables, and the table errors found on the way."""
+    common = tomllib.loads((CASES / "common.toml").read_text()).get("expand", {})
+    cases, errors = [], []
+    for path in paths:
+        try:
+            table = tomllib.loads(pathlib.Path(path).read_text())
+        except (OSError, tomllib.TOMLDecodeError) as error:
+            errors.append(f"{path.name}: {error}")
+            continue
+        tables = [table.get("expand", {}), common]
+        for number, raw in enumerate(table.get("case", []), 1):
+            where = f"{path.name} #{number}"
+            try:
+                cases.append(make_case(where, raw, tables))
+            except TableError as error:
+                errors.append(f"{where} ({raw.get('name', '?')}): {error}")
+    return cases, errors
+
+
+def visible(data):
+    return "".join({13: "\\r", 10: "\\n", 9: "\\t", 92: "\\\\"}.get(b, chr(b) if 32 <= b < 127 else f"\\x{b:02x}")
+                   for b in data)
+
+
+def differences(case, result):
+    """Lines telling how the result departs from the case; none when it passes."""
+    if result.problem:
+        first, *rest = [visible(line.encode(CODE_PAGE, "replace")) for line in result.problem.splitlines()]
+        return [f"rig problem: {first}"] + ["  " + line for line in rest]
+    lines = []
+    if result.errorlevel != case.exit:
+        lines.append(f"ERRORLEVEL {result.errorlevel}, expected {case.exit}")
+    matches = case.pattern.fullmatch(result.output) if case.pattern else result.output == case.output
+    if not matches:
+        at = next((i for i, (a, b) in enumerate(zip(case.output, result.output)) if a != b),
+                  min(len(case.output), len(result.output)))
+        lines.append(f"output differs from byte {at} on ({len(result.output)} bytes, expected {len(case.output)}); "
+                     "- expected, + actual:")
+        split = re.compile(rb"[^\n]*\n|[^\n]+")
+        diff = difflib.unified_diff([visible(x) for x in split.findall(case.output)],
+                                    [visible(x) for x in split.findall(result.output)], n=1, lineterm="")
+        hunks = list(diff)[3:]  # past the file names and the first hunk's head
+        lines += ["  ..." if line.startswith("@@") else f"  {line[0]} {line[1:]}" for line in hunks]
+    return lines
+
+
+def run_machine(machine, cases, args):
+    """Results in the order of `cases`."""
+    if not cases:
+        return []
+    if machine == "vpc":
+        return [vpc.run_job(args.vpc, case.job, case.ems, case.vpc_args) for case in cases]
+    if machine == "dosbox":
+        # One start per EMS setting: DOSBox fixes it at start-up.
+        results = [None] * len(cases)
+        for ems in (False, True):
+            picked = [i for i, case in enumerate(cases) if (case.ems != "off") == ems]
+            if picked:
+                ran = dosbox.run_jobs([cases[i].job for i in picked], args.dist, ems=ems,
+                                      extra_programs=probes(args))
+                for i, result in zip(picked, ran):
+                    results[i] = result
+        return results
+    return freedos.run_jobs([case.job for case in cases], args.dist, extra_programs=probes(args))
+
+
+def probes(args):
+    """The test-only programs (RTPROBE...) that the batch machines get as well."""
+    return dosbatch.dist_programs(args.probes) if args.probes else []
+
+
+def skip_reason(machine, args):
+    if machine == "vpc":
+        if args.vpc is None or not pathlib.Path(args.vpc).is_file():
+            return f"vpc: skipped, no virtual PC executable at {args.vpc} (give it with --vpc)"
+    elif machine == "dosbox":
+        if not dosbox.available():
+            return f"dosbox: skipped, {dosbox.DOSBOX} is not installed"
+    else:
+        return freedos.skip_reason()
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--machine", required=True, choices=MACHINES)
+    parser.add_argument("--dist", required=True, type=pathlib.Path, help="directory with the tools' .EXE files")
+    parser.add_argument("--vpc", type=pathlib.Path, help="the virtual PC executable (machine vpc)")
+    parser.add_argument("--probes", type=pathlib.Path, help="directory with the test-only DOS programs")
+    parser.add_argument("tables", nargs="*", type=pathlib.Path,
+                        help="case tables (default: all of testrigs/cases but common.toml)")
+    args = parser.parse_args()
+    machine = args.machine
+    if not any(p.suffix.upper() == ".EXE" for p in args.dist.glob("*")):
+        parser.error(f"no .EXE files in {args.dist}")
+
+    reason = skip_reason(machine, args)
+    if reason:
+        print(reason)
+        return SKIP_STATUS
+    paths = args.tables or sorted(p for p in CASES.glob("*.toml") if p.name != "common.toml")
+    cases, errors = load_cases(paths)
+    for error in errors:
+        print(f"TABLE ERROR {error}")
+    cases = [case for case in cases if machine in case.machines]
+
+    try:
+        results = run_machine(machine, cases, args)
+    except (OSError, subprocess.CalledProcessError) as error:
+        print(f"{machine}: the rig failed: {error}")
+        return 1
+    failed = len(errors)
+    for case, result in zip(cases, results):
+        lines = differences(case, result)
+        if lines:
+            failed += 1
+            print(f"FAIL {machine} {case.where} {case.name} [{visible(case.job.run.encode(CODE_PAGE))}]")
+            print("\n".join("    " + line for line in lines))
+    print(f"{machine}: {len(cases) + len(errors) - failed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,109 @@
+"""FreeDOS (a real DOS kernel and FreeCOM) under QEMU as a machine for the tools.
+
+All jobs run in one boot of a temporary copy of the boot floppy: the tools go
+to A:\\VQ, AUTOEXEC.BAT runs the jobs, redirected output lands in A:\\OUT and
+output sent to COM1 in a host file through QEMU's serial port; QEXIT.COM ends
+the machine. The image: $VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG
+beside the repository. Without it the tier is skipped (status SKIP_STATUS).
+"""
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+from dosbatch import Result, assemble_com, batch_line, dist_programs, dos_text, errlvl_bat, read_errlvl
+
+SKIP_STATUS = 77  # CTest's "skipped"
+QEMU = os.environ.get("VELQUOR_QEMU", "qemu-system-i386")
+MARKER = re.compile(rb"##(C\d{3})##\r\n")  # ECHOed to COM1 ahead of each device job
+
+
+def image_path():
+    configured = os.environ.get("VELQUOR_FREEDOS_IMAGE")
+    return pathlib.Path(configured) if configured else HERE.parents[2] / "shared" / "freedos" / "FD144.IMG"
+
+
+def skip_reason():
+    """Why the tier cannot run here, as one line, or None."""
+    image = image_path()
+    if not image.is_file():
+        return (f"freedos: skipped, no FreeDOS boot floppy image at {image} "
+                f"(point VELQUOR_FREEDOS_IMAGE at any FreeDOS boot floppy image)")
+    for program in (QEMU, "mcopy", "mmd", "as", "objcopy"):
+        if shutil.which(program) is None:
+            return f"freedos: skipped, {program} is not installed"
+    return None
+
+
+def _autoexec(jobs):
+    lines = ["@ECHO OFF", "PATH A:\\VQ"]
+    for number, job in enumerate(jobs, 1):
+        tag = f"C{number:03d}"
+        if job.dos:
+            raise ValueError("FreeDOS cannot report another DOS version")
+        if job.date:
+            # FreeCOM takes mm-dd-yyyy only; it prompts on anything else, so
+            # input comes from NUL lest a bad date hang the machine.
+            lines.append(f"DATE {job.date:%m-%d-%Y} <NUL >NUL")
+        lines += [batch_line(command) + " >NUL" for command in job.before]
+        if job.device:
+            lines.append(f"ECHO ##{tag}##>COM1")
+            lines.append(batch_line(job.run) + " >COM1")
+        else:
+            lines.append(batch_line(job.run) + f" >A:\\OUT\\{tag}.OUT")
+        lines.append(f"CALL A:\\VQ\\ERRLVL.BAT A:\\OUT\\{tag}.RC")
+    lines.append("A:\\VQ\\QEXIT")
+    return dos_text(lines)
+
+
+def run_jobs(jobs, dist, extra_programs=()):
+    """Runs every job in one boot; returns one Result per job.
+    `extra_programs`: test-only programs, put beside the tools."""
+    with tempfile.TemporaryDirectory(prefix="velquor-freedos-") as work:
+        work = pathlib.Path(work)
+        floppy, serial, rig, back = work / "boot.img", work / "com1.bin", work / "vq", work / "back"
+        rig.mkdir()
+        back.mkdir()
+        shutil.copyfile(image_path(), floppy)
+        floppy.chmod(0o644)
+        (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
+        assemble_com(HERE / "qexit.S", rig / "QEXIT.COM")
+        (work / "AUTOEXEC.BAT").write_bytes(_autoexec(jobs))
+        mtools = ["-i", str(floppy)]
+        subprocess.run(["mmd", *mtools, "::VQ", "::OUT"], check=True, capture_output=True)
+        subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs), *map(str, rig.iterdir()), "::VQ"],
+                       check=True, capture_output=True)
+        subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
+                       check=True, capture_output=True)
+        limit = 30 + 2 * len(jobs)
+        command = [QEMU, "-display", "none", "-m", "16", "-boot", "a",
+                   "-drive", f"file={floppy},format=raw,if=floppy",
+                   # drive B: without a diskette: a real critical error on demand
+                   "-drive", "if=floppy,index=1",
+                   "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", f"file:{serial}"]
+        try:
+            status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                    timeout=limit).returncode
+            trouble = "" if status == 1 else f"FreeDOS did not reach the end of its batch (QEMU status {status})"
+        except subprocess.TimeoutExpired:
+            trouble = f"FreeDOS did not finish within {limit} s"
+        subprocess.run(["mcopy", "-n", "-s", *mtools, "::OUT", str(back)], capture_output=True)
+        found = {p.name.upper(): p for p in back.rglob("*") if p.is_file()}
+        pieces = MARKER.split(serial.read_bytes() if serial.exists() else b"")  # [lead, tag, text, tag, text...]
+        device = dict(zip(pieces[1::2], pieces[2::2]))
+        results = []
+        for number, job in enumerate(jobs, 1):
+            tag = f"C{number:03d}"
+            out = device.get(tag.encode()) if job.device else found.get(f"{tag}.OUT")
+            rc = found.get(f"{tag}.RC")
+            level = read_errlvl(rc.read_bytes()) if rc else None
+            if out is None or level is None:
+                results.append(Result(problem=trouble or "FreeDOS recorded nothing for this case"))
+            else:
+                results.append(Result(out if job.device else out.read_bytes(), level))
+        return results
