@@ -9,6 +9,10 @@ All jobs given together run in one DOSBox start.
     python3 dosbox.py run --dist DIST [--cwd DIR] [--ems on|off] -- TOOL ARGS...
 prints the tool's standard output and exits with its ERRORLEVEL (125: the
 rig itself failed, said on stderr).
+
+    python3 dosbox.py session --dist DIST [--cwd DIR] [--ems on|off] "LINE" ...
+runs the command lines one after another on one machine and prints each
+with what it wrote and its ERRORLEVEL.
 """
 import argparse
 import os
@@ -114,6 +118,19 @@ def run_one(command, dist, cwd, ems=False):
     return result.output, result.errorlevel
 
 
+def run_session(lines, dist, cwd, ems=True):
+    results = run_jobs([Job(line) for line in lines], dist, ems=ems, cwd=cwd)
+    for line, result in zip(lines, results):
+        print(f"\nC:\\> {line}", flush=True)
+        if result.problem:
+            print(f"dosbox: {result.problem}", file=sys.stderr)
+            return 125
+        sys.stdout.buffer.write(result.output)
+        sys.stdout.flush()
+        print(f"[ERRORLEVEL {result.errorlevel}]")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="action", required=True)
@@ -122,7 +139,14 @@ def main():
     run.add_argument("--cwd", default=".", help="host directory to be drive C: (default: here)")
     run.add_argument("--ems", choices=["on", "off"], default="on", help="DOSBox's expanded memory")
     run.add_argument("command", nargs=argparse.REMAINDER, help="-- TOOL ARGS...")
+    session = sub.add_parser("session", help="run command lines in turn on one machine")
+    session.add_argument("--dist", required=True, help="directory with the tools' .EXE files")
+    session.add_argument("--cwd", default=".", help="host directory to be drive C: (default: here)")
+    session.add_argument("--ems", choices=["on", "off"], default="on", help="DOSBox's expanded memory")
+    session.add_argument("lines", nargs="+", help="command lines")
     args = parser.parse_args()
+    if args.action == "session":
+        return run_session(args.lines, args.dist, args.cwd, ems=args.ems == "on")
     words = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not words:
         parser.error("no command line given")
