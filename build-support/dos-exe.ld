@@ -4,7 +4,7 @@
 OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 
-STACK_SIZE = DEFINED(STACK_SIZE) ? STACK_SIZE : 8192;
+STACK_SIZE = 8192;  /* ShortStr values are 256 bytes: room for a few dozen in flight */
 
 SECTIONS
 {
