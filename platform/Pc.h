@@ -11,6 +11,7 @@ constexpr uint8_t kDivideError = 0x00;
 constexpr uint8_t kDos = 0x21;
 constexpr uint8_t kCtrlBreak = 0x23;
 constexpr uint8_t kCriticalError = 0x24;
+constexpr uint8_t kKeyboard = 0x16;
 constexpr uint8_t kExpandedMemory = 0x67;
 }  // namespace interrupt
 
@@ -42,6 +43,7 @@ constexpr uint16_t kCriticalErrorBase = 150;
 
 namespace ems {
 constexpr uint8_t kGetPageCounts = 0x42;
+constexpr uint8_t kStatusNotSupported = 0x84;
 constexpr uint16_t kDeviceNameOffset = 0x0A;  // name field of the manager's device header
 constexpr char kDeviceName[] = "EMMXXXX0";
 constexpr uint16_t kPageKilobytes = 16;
@@ -52,7 +54,21 @@ constexpr uint16_t kDataSegment = 0x0040;
 constexpr uint16_t kPrintScreenStatusSegment = 0x0050;  // byte at 0050h:0000h
 constexpr uint8_t kPrintScreenReady = 0;
 constexpr uint8_t kPrintScreenBusy = 1;
+// The keyboard queue in the data area: head and tail offsets, then 16 words
+// of character and scan code.
+constexpr uint16_t kKeyboardHead = 0x1A;
+constexpr uint16_t kKeyboardTail = 0x1C;
+constexpr uint16_t kKeyboardBufferStart = 0x1E;
+constexpr uint16_t kKeyboardBufferEnd = 0x3E;
 }  // namespace bios
+
+// Keyboard services of interrupt 16h (in AH).
+namespace keyboard {
+constexpr uint8_t kRead = 0x00;
+constexpr uint8_t kStatus = 0x01;
+constexpr uint8_t kReadExtended = 0x10;
+constexpr uint8_t kStatusExtended = 0x11;
+}  // namespace keyboard
 
 namespace psp {
 constexpr uint16_t kCommandTail = 0x80;  // length byte, then the text

@@ -16,13 +16,10 @@ constexpr uint32_t kMemorySize = 0x110000;  // 1 MB and the area above it that A
 constexpr uint8_t kRuntimeVectors[] = {pc::interrupt::kDivideError, pc::interrupt::kCtrlBreak,
                                        pc::interrupt::kCriticalError};
 constexpr uint16_t kDosEntrySegment = 0x0070;
-constexpr uint16_t kKeyboardInterrupt = 0x16;
-
-// BIOS data area: the keyboard queue, as the BIOS keeps it.
-constexpr uint16_t kKeyboardHead = 0x1A;
-constexpr uint16_t kKeyboardTail = 0x1C;
-constexpr uint16_t kKeyboardBufferStart = 0x1E;
-constexpr uint16_t kKeyboardBufferEnd = 0x3E;
+using pc::bios::kKeyboardBufferEnd;
+using pc::bios::kKeyboardBufferStart;
+using pc::bios::kKeyboardHead;
+using pc::bios::kKeyboardTail;
 
 VirtualPc* active = nullptr;
 VirtualPc::Program runningProgram;
@@ -73,8 +70,8 @@ void VirtualPc::InstallBios() {
     FarPtr dos{uint16_t(pc::interrupt::kDos * 16), kDosEntrySegment};
     AttachService(dos, [this](Registers& r) { Dos(r); });
     SetVector(pc::interrupt::kDos, dos);
-    AttachService(entry(kKeyboardInterrupt), [this](Registers& r) { Keyboard(r); });
-    SetVector(kKeyboardInterrupt, entry(kKeyboardInterrupt));
+    AttachService(entry(pc::interrupt::kKeyboard), [this](Registers& r) { Keyboard(r); });
+    SetVector(pc::interrupt::kKeyboard, entry(pc::interrupt::kKeyboard));
     // Some handlers of the system's for the vectors the run time takes over.
     for (uint8_t number : kRuntimeVectors) {
         AttachService(entry(number), [number](Registers&) {
@@ -124,7 +121,7 @@ void VirtualPc::InstallEms(uint16_t freePages, uint16_t totalPages, const std::s
             r.bx = freePages;
             r.dx = totalPages;
         } else {
-            r.setAh(0x84);  // function not supported
+            r.setAh(pc::ems::kStatusNotSupported);
         }
     });
     SetVector(pc::interrupt::kExpandedMemory, entry);
@@ -384,10 +381,10 @@ uint16_t VirtualPc::NextKey(bool remove) {
 
 void VirtualPc::Keyboard(Registers& r) {
     switch (r.ah()) {
-        case 0x00:
-        case 0x10: r.ax = NextKey(true); break;
-        case 0x01:
-        case 0x11: {
+        case pc::keyboard::kRead:
+        case pc::keyboard::kReadExtended: r.ax = NextKey(true); break;
+        case pc::keyboard::kStatus:
+        case pc::keyboard::kStatusExtended: {
             uint16_t key = NextKey(false);
             bool available = Byte(pc::bios::kDataSegment, kKeyboardHead) != Byte(pc::bios::kDataSegment, kKeyboardTail);
             if (available) r.ax = key;
