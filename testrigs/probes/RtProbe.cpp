@@ -7,6 +7,8 @@
 //   CRITERR  a critical error (drive B: without a diskette): no prompt, carry
 //            set, 150 plus the code for a handle service, FFFFh for an older
 //            one, and DOS still answering afterwards
+//   BREAK    a Ctrl-C typed ahead, which DOS notices at its next console
+//            call: the exit steps run and the exit code is 255
 #include "common/ConOut.h"
 #include "common/NumberText.h"
 #include "platform/Pc.h"
@@ -83,6 +85,22 @@ void CriticalError() {
     ConWriteLn(ShortStr("current drive afterwards: ").Append(char('A' + drive.al())));
 }
 
+void CtrlBreak() {
+    before[0] = runtime::ExitStep;
+    runtime::ExitStep = StepA;
+    // Into the BIOS queue as if typed: character 3 with the scan code of C.
+    platform::Registers key{};
+    key.setAh(0x05);
+    key.cx = 0x2E03;
+    platform::CallInterrupt(pc::interrupt::kKeyboard, key);
+    for (uint16_t i = 0; i < 1000; ++i) {
+        platform::Registers status{};
+        status.setAh(0x0B);  // input status: DOS looks for Ctrl-C here
+        platform::CallInterrupt(pc::interrupt::kDos, status);
+    }
+    ConWriteLn("no break noticed");
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -93,5 +111,6 @@ void ProgramMain() {
     else if (what == "HEAP") NearHeap();
     else if (what == "FARHEAP") FarHeap();
     else if (what == "CRITERR") CriticalError();
-    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR");
+    else if (what == "BREAK") CtrlBreak();
+    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR|BREAK");
 }
