@@ -68,6 +68,8 @@ _start:
         .text
 DataSegmentInCode:
         .word   0
+StackPointerInCode:                     # SP across a service call (see DosCallInterrupt)
+        .word   0
 
 # Ctrl-C or Ctrl-Break noticed by DOS during console I/O. DOS calls this on
 # the program's own stack; the run time ends the program from here.
@@ -133,6 +135,10 @@ DosCriticalErrorHandler:
 # void DosCallInterrupt(uint32_t number, Registers* registers)
 # Calls the handler in the vector table as the INT instruction would (flags,
 # then a far call with interrupts off), so one routine serves every number.
+# SS:SP are kept in the code segment and put back afterwards: DOS 2's
+# load-and-execute service returns with every register lost but CS:IP. A
+# call made from a handler while another is under way (Ctrl-Break) never
+# returns into the first, so one place for them is enough.
         .globl DosCallInterrupt
 DosCallInterrupt:
         pushl   %ebp
@@ -157,9 +163,12 @@ DosCallInterrupt:
         pushw   14(%si)
         movw    8(%si), %si
         popw    %ds
+        movw    %sp, %cs:StackPointerInCode
         pushfw
         cli
         lcallw  *%ss:2(%esp)
+        movw    %cs:DataSegmentInCode, %ss  # no interrupt comes between these two
+        movzwl  %cs:StackPointerInCode, %esp
         pushfw
         pushw   %ds
         pushw   %si
