@@ -28,7 +28,10 @@ constexpr uint8_t kWriteHandle = 0x40;
 constexpr uint8_t kIoctl = 0x44;
 constexpr uint8_t kIoctlGetDeviceInfo = 0x00;  // in AL
 constexpr uint8_t kResizeBlock = 0x4A;
+constexpr uint8_t kExec = 0x4B;
+constexpr uint8_t kExecLoadAndRun = 0x00;  // in AL
 constexpr uint8_t kTerminate = 0x4C;
+constexpr uint8_t kGetReturnCode = 0x4D;
 // The first service of the handle family: a critical error there comes back
 // as 150 plus its code, below it as FFFFh.
 constexpr uint8_t kFirstHandleService = 0x39;
@@ -36,6 +39,7 @@ constexpr uint8_t kFirstHandleService = 0x39;
 constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kDeviceInfoIsDevice = 0x0080;  // IOCTL device-information bit
 
+constexpr uint16_t kErrorFileNotFound = 2;
 constexpr uint16_t kErrorInvalidHandle = 6;
 constexpr uint16_t kErrorNotEnoughMemory = 8;
 constexpr uint16_t kCriticalErrorBase = 150;

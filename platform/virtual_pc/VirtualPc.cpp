@@ -139,6 +139,12 @@ void VirtualPc::CtrlBreakAtWrite(uint32_t n) { breakAtWrite_ = n; }
 
 void VirtualPc::SetMemoryTop(uint16_t segment) { memoryTop_ = segment; }
 
+void VirtualPc::AddProgram(const std::string& fullName, ChildProgram program, uint16_t paragraphs) {
+    programs_[fullName] = Child{std::move(program), paragraphs};
+}
+
+void VirtualPc::FailNextResize(uint16_t dosError) { failNextResize_ = dosError; }
+
 void VirtualPc::TypeKeys(const std::vector<uint16_t>& keys) {
     pendingKeys_.insert(pendingKeys_.end(), keys.begin(), keys.end());
     RefillKeyboardBuffer();
@@ -180,6 +186,7 @@ void VirtualPc::PrepareProgram(const std::string& commandTail) {
 
 int VirtualPc::Run(Program program, const std::string& commandTail) {
     PrepareProgram(commandTail);
+    blockEnd_ = memoryTop_;
     stdout_.clear();
     writes_.clear();
     stderr_.clear();
@@ -290,18 +297,10 @@ void VirtualPc::Dos(Registers& r) {
         }
         case pc::dos::kWriteHandle: DosWrite(r); break;
         case pc::dos::kIoctl: DosIoctl(r); break;
-        case pc::dos::kResizeBlock: {
-            if (r.es != layout::kPrefix) throw RigError("resize of a block that is not the program's");
-            uint32_t end = uint32_t(r.es) + r.bx;
-            if (end > layout::kConventionalTop) {
-                r.bx = uint16_t(layout::kConventionalTop - r.es);
-                Fail(r, pc::dos::kErrorNotEnoughMemory);
-            } else {
-                memoryTop_ = uint16_t(end);
-            }
-            break;
-        }
+        case pc::dos::kResizeBlock: DosResize(r); break;
+        case pc::dos::kExec: DosExec(r); break;
         case pc::dos::kTerminate: throw ProgramEnded{r.al()};
+        case pc::dos::kGetReturnCode: r.ax = returnWord_; break;
         default: throw RigError("DOS service " + Hex(r.ah(), 2) + "h is not provided by the virtual PC");
     }
 }
@@ -337,6 +336,58 @@ void VirtualPc::WriteStdOut(const std::string& bytes, Registers& r) {
     stdout_ += accepted;
     writes_.push_back(OutputWrite{accepted});
     r.ax = uint16_t(accepted.size());
+}
+
+std::string VirtualPc::ReadText(FarPtr address, char end, size_t limit) {
+    std::string text;
+    for (uint16_t i = 0; text.size() < limit; ++i) {
+        char c = char(*Resolve(FarPtr{uint16_t(address.offset + i), address.segment}, 1));
+        if (c == end) return text;
+        text += c;
+    }
+    throw RigError("a text without its end at " + Address(address));
+}
+
+void VirtualPc::DosResize(Registers& r) {
+    if (r.es != layout::kPrefix) throw RigError("resize of a block that is not the program's");
+    if (failNextResize_ != 0) {
+        Fail(r, failNextResize_);
+        failNextResize_ = 0;
+        return;
+    }
+    uint32_t end = uint32_t(r.es) + r.bx;
+    if (end > freeEnd_) {
+        r.bx = uint16_t(freeEnd_ - r.es);
+        Fail(r, pc::dos::kErrorNotEnoughMemory);
+        return;
+    }
+    blockEnd_ = uint16_t(end);
+}
+
+void VirtualPc::DosExec(Registers& r) {
+    if (r.al() != pc::dos::kExecLoadAndRun) throw RigError("load-and-execute subfunction " + Hex(r.al(), 2) + "h");
+    std::string name = ReadText(FarPtr{r.dx, r.ds}, '\0', 128);
+    const uint8_t* parameters = Resolve(FarPtr{r.bx, r.es}, 14);
+    FarPtr tailAddress{uint16_t(parameters[2] | parameters[3] << 8), uint16_t(parameters[4] | parameters[5] << 8)};
+    uint8_t tailLength = *Resolve(tailAddress, 1);
+    std::string tail(reinterpret_cast<const char*>(Resolve(FarPtr{uint16_t(tailAddress.offset + 1), tailAddress.segment},
+                                                           tailLength)), tailLength);
+    if (*Resolve(FarPtr{uint16_t(tailAddress.offset + 1 + tailLength), tailAddress.segment}, 1) != '\r')
+        throw RigError("a command tail without its CR");
+    auto child = programs_.find(name);
+    if (child == programs_.end()) {
+        Fail(r, pc::dos::kErrorFileNotFound);
+        return;
+    }
+    uint16_t free = uint16_t(freeEnd_ - blockEnd_);
+    if (free < child->second.paragraphs) {
+        Fail(r, pc::dos::kErrorNotEnoughMemory);
+        return;
+    }
+    childRuns_.push_back(ChildRun{name, tail, free, RuntimeVectorsInPlace()});
+    ChildEnd end = child->second.program(childRuns_.back());
+    returnWord_ = uint16_t(end.kind << 8 | end.code);
+    if (end.kind == 3) freeEnd_ = uint16_t(blockEnd_ + end.residentParagraphs);
 }
 
 void VirtualPc::DosIoctl(Registers& r) {

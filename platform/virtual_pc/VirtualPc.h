@@ -38,6 +38,22 @@ constexpr uint16_t kBiosServices = 0xF000;
 
 enum class StdOut { Device, File };
 
+// What a child program started through load-and-execute finds.
+struct ChildRun {
+    std::string program;           // the name as the tool passed it
+    std::string tail;              // its command tail, without the CR
+    uint16_t freeParagraphs;       // the memory DOS has for it
+    bool runtimeVectorsInPlace;    // the parent's handlers still hooked (they must not be)
+};
+
+// How a child ends: its return code, the kind of ending (0 normal, 1 Ctrl-C,
+// 3 resident) and what a resident one keeps just above its parent.
+struct ChildEnd {
+    uint8_t code = 0;
+    uint8_t kind = 0;
+    uint16_t residentParagraphs = 0;
+};
+
 // One DOS write to standard output, as the tool made it.
 struct OutputWrite {
     std::string bytes;
@@ -47,6 +63,7 @@ class VirtualPc {
 public:
     using Service = std::function<void(platform::Registers&)>;
     using Program = std::function<void()>;
+    using ChildProgram = std::function<ChildEnd(const ChildRun&)>;
 
     VirtualPc();
     ~VirtualPc();
@@ -69,6 +86,11 @@ public:
     void SetMemoryTop(uint16_t segment);
     // Keys as the BIOS queues them: character code low, scan code high.
     void TypeKeys(const std::vector<uint16_t>& keys);
+    // A program that load-and-execute can start under its full name; it
+    // needs `paragraphs` of free memory to load.
+    void AddProgram(const std::string& fullName, ChildProgram program, uint16_t paragraphs = 0x100);
+    // The next resize of the program's block fails with `dosError`.
+    void FailNextResize(uint16_t dosError);
 
     // A service reached through `address`, e.g. a driver's entry point.
     void AttachService(platform::FarPtr address, Service service);
@@ -85,6 +107,8 @@ public:
     const std::vector<OutputWrite>& StdOutWrites() const { return writes_; }
     std::string StdErrBytes() const { return stderr_; }
     bool RuntimeVectorsInPlace() const;  // any of 00h, 23h, 24h still the run time's
+    const std::vector<ChildRun>& ChildRuns() const { return childRuns_; }
+    uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
     uint8_t& Byte(uint16_t segment, uint16_t offset);
     uint8_t* Resolve(platform::FarPtr address, uint32_t count);
 
@@ -100,6 +124,9 @@ private:
     void Dos(platform::Registers& r);
     void DosWrite(platform::Registers& r);
     void DosIoctl(platform::Registers& r);
+    void DosResize(platform::Registers& r);
+    void DosExec(platform::Registers& r);
+    std::string ReadText(platform::FarPtr address, char end, size_t limit);
     void Keyboard(platform::Registers& r);
     void WriteStdOut(const std::string& bytes, platform::Registers& r);
     void PrepareProgram(const std::string& commandTail);
@@ -116,6 +143,16 @@ private:
     uint8_t month_ = 12, day_ = 21, weekday_ = 1;
     uint8_t hour_ = 12, minute_ = 0, second_ = 0, hundredths_ = 0;
     uint16_t memoryTop_ = layout::kConventionalTop;
+    uint16_t blockEnd_ = layout::kConventionalTop;
+    uint16_t freeEnd_ = layout::kConventionalTop;  // lowered by a child that stays resident
+    uint16_t failNextResize_ = 0;
+    uint16_t returnWord_ = 0;
+    struct Child {
+        ChildProgram program;
+        uint16_t paragraphs;
+    };
+    std::map<std::string, Child> programs_;
+    std::vector<ChildRun> childRuns_;
 
     StdOut stdoutKind_ = StdOut::Device;
     std::string stdout_, stderr_;
