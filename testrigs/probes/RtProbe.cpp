@@ -9,8 +9,12 @@
 //            one, and DOS still answering afterwards
 //   BREAK    a Ctrl-C typed ahead, which DOS notices at its next console
 //            call: the exit steps run and the exit code is 255
+//   CHILD    runs itself as a child (RTPROBE GIVEN n, n the paragraphs given
+//            back above the heap top), which says how much of that it got and
+//            ends with 3; then a program that is not there (error 2)
 #include "common/ConOut.h"
 #include "common/NumberText.h"
+#include "common/RunChild.h"
 #include "platform/Pc.h"
 #include "runtime/Heap.h"
 #include "runtime/ProgramArgs.h"
@@ -101,6 +105,45 @@ void CtrlBreak() {
     ConWriteLn("no break noticed");
 }
 
+// The program's own full name, which DOS 3 and later put after the environment.
+ShortStr OwnName() {
+    uint16_t environment = platform::PeekWord(platform::FarPtr{0x2C, runtime::PrefixSegment()});
+    uint16_t at = 0;
+    while (platform::PeekByte(platform::FarPtr{at, environment}) != 0 ||
+           platform::PeekByte(platform::FarPtr{uint16_t(at + 1), environment}) != 0)
+        ++at;
+    ShortStr name;
+    for (at = uint16_t(at + 4); char c = char(platform::PeekByte(platform::FarPtr{at, environment})); ++at)
+        name.Append(c);
+    return name;
+}
+
+void Child() {
+    platform::FarPtr top = runtime::HeapTop();
+    uint16_t given = uint16_t(runtime::HeapEnd().segment - top.segment);
+    RunChild(OwnName(), ShortStr(" GIVEN ").Append(IntToStr(given)));
+    ConWriteLn(ShortStr("child: start error ").Append(IntToStr(ChildStartError)).Append(", return word ")
+                   .Append(HexDigits(ChildReturnWord(), 4)));
+    RunChild("A:\\NOWHERE.EXE", ShortStr());
+    ConWriteLn(ShortStr("missing program: start error ").Append(IntToStr(ChildStartError)));
+    runtime::HeapAllocate(65520);  // the heap reaches its old end again
+    ConWriteLn("heap usable again");
+}
+
+// As the child: how much of what the parent gave back this program's block got.
+void Given(const ShortStr& givenText) {
+    uint16_t own = uint16_t(platform::PeekWord(platform::FarPtr{pc::psp::kMemoryTop, runtime::PrefixSegment()}) -
+                            runtime::PrefixSegment());
+    // DOS takes the copy of the environment and the blocks' headers out of it.
+    constexpr int32_t kEnvironmentAllowance = 64;  // paragraphs: 1 KB
+    int32_t missing = StrToLong(givenText) - own;
+    if (missing >= 0 && missing <= kEnvironmentAllowance)
+        ConWriteLn("child got what was given back, less its environment");
+    else
+        ConWriteLn(ShortStr("child: given ").Append(givenText).Append(" paragraphs, got ").Append(IntToStr(own)));
+    runtime::ExitProgram(3);
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -112,5 +155,7 @@ void ProgramMain() {
     else if (what == "FARHEAP") FarHeap();
     else if (what == "CRITERR") CriticalError();
     else if (what == "BREAK") CtrlBreak();
-    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR|BREAK");
+    else if (what == "CHILD") Child();
+    else if (what == "GIVEN") Given(runtime::ParamStr(2));
+    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR|BREAK|CHILD");
 }
