@@ -23,7 +23,7 @@ ExternalProject_Add(dos_tools
     BUILD_ALWAYS ON)
 
 add_library(velquor_host STATIC
-    ${RUNTIME_SOURCES} ${COMMON_SOURCES}
+    ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
     platform/virtual_pc/VirtualPc.cpp
     platform/virtual_pc/Platform.cpp)
 

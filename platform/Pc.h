@@ -11,7 +11,9 @@ constexpr uint8_t kDivideError = 0x00;
 constexpr uint8_t kDos = 0x21;
 constexpr uint8_t kCtrlBreak = 0x23;
 constexpr uint8_t kCriticalError = 0x24;
+constexpr uint8_t kVideo = 0x10;
 constexpr uint8_t kKeyboard = 0x16;
+constexpr uint8_t kTimer = 0x1A;
 constexpr uint8_t kExpandedMemory = 0x67;
 }  // namespace interrupt
 
@@ -65,6 +67,31 @@ constexpr uint16_t kKeyboardTail = 0x1C;
 constexpr uint16_t kKeyboardBufferStart = 0x1E;
 constexpr uint16_t kKeyboardBufferEnd = 0x3E;
 }  // namespace bios
+
+// Video services of interrupt 10h (in AH), and what the BIOS keeps of them.
+namespace video {
+constexpr uint8_t kSetMode = 0x00;
+constexpr uint8_t kSetCursor = 0x02;
+constexpr uint8_t kGetCursor = 0x03;
+constexpr uint8_t kReadCharAttr = 0x08;
+constexpr uint8_t kTeletype = 0x0E;
+constexpr uint8_t kGetMode = 0x0F;
+constexpr uint16_t kFontInfo = 0x1130;  // in AX; DL returns the rows less one
+constexpr uint8_t kMonochromeMode = 7;
+constexpr uint8_t kColour80 = 3;
+constexpr uint16_t kMonochromeSegment = 0xB000;
+constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint8_t kBell = 7;
+constexpr uint16_t kBiosMode = 0x49;      // data-area byte
+constexpr uint16_t kBiosColumns = 0x4A;   // data-area word
+constexpr uint16_t kBiosCursor = 0x50;    // data-area word for page 0: column, row
+}  // namespace video
+
+// The BIOS clock: interrupt 1Ah, AH = 0, ticks since midnight in CX:DX.
+namespace timer {
+constexpr uint8_t kReadTicks = 0x00;
+constexpr uint32_t kTicksPerHour = 65543;  // 18.2065 a second
+}  // namespace timer
 
 // Keyboard services of interrupt 16h (in AH).
 namespace keyboard {

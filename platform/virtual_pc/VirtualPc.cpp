@@ -72,6 +72,17 @@ void VirtualPc::InstallBios() {
     SetVector(pc::interrupt::kDos, dos);
     AttachService(entry(pc::interrupt::kKeyboard), [this](Registers& r) { Keyboard(r); });
     SetVector(pc::interrupt::kKeyboard, entry(pc::interrupt::kKeyboard));
+    AttachService(entry(pc::interrupt::kVideo), [this](Registers& r) { Video(r); });
+    SetVector(pc::interrupt::kVideo, entry(pc::interrupt::kVideo));
+    AttachService(entry(pc::interrupt::kTimer), [this](Registers& r) {
+        if (r.ah() != pc::timer::kReadTicks) throw RigError("clock service " + Hex(r.ah(), 2) + "h is not provided");
+        ++ticks_;
+        r.cx = uint16_t(ticks_ >> 16);
+        r.dx = uint16_t(ticks_);
+        r.setAl(0);
+    });
+    SetVector(pc::interrupt::kTimer, entry(pc::interrupt::kTimer));
+    SetVideo(videoMode_, videoRows_);
     // Some handlers of the system's for the vectors the run time takes over.
     for (uint8_t number : kRuntimeVectors) {
         AttachService(entry(number), [number](Registers&) {
@@ -128,6 +139,75 @@ void VirtualPc::InstallEms(uint16_t freePages, uint16_t totalPages, const std::s
 }
 
 void VirtualPc::SetStdOut(StdOut kind) { stdoutKind_ = kind; }
+
+void VirtualPc::SetVideo(uint8_t mode, uint8_t rows, bool ega) {
+    videoMode_ = mode;
+    videoRows_ = rows;
+    ega_ = ega;
+    Byte(pc::bios::kDataSegment, pc::video::kBiosMode) = mode;
+    Byte(pc::bios::kDataSegment, pc::video::kBiosColumns) = mode <= 1 ? 40 : 80;
+    Byte(pc::bios::kDataSegment, pc::video::kBiosColumns + 1) = 0;
+    Byte(pc::bios::kDataSegment, pc::video::kBiosCursor) = 0;
+    Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 0;
+    uint8_t* screen = Resolve(FarPtr{0, VideoSegment()}, 0x8000);
+    for (uint32_t i = 0; i < 0x8000; i += 2) {
+        screen[i] = ' ';
+        screen[i + 1] = 0x07;
+    }
+}
+
+uint16_t VirtualPc::VideoSegment() const {
+    return videoMode_ == pc::video::kMonochromeMode ? pc::video::kMonochromeSegment : pc::video::kColourSegment;
+}
+
+std::string VirtualPc::ScreenRow(uint8_t row) {
+    uint8_t columns = Byte(pc::bios::kDataSegment, pc::video::kBiosColumns);
+    const uint8_t* cells = Resolve(FarPtr{uint16_t((row - 1) * columns * 2), VideoSegment()}, columns * 2u);
+    std::string text;
+    for (uint8_t column = 0; column < columns; ++column) text += char(cells[column * 2]);
+    return text;
+}
+
+std::string VirtualPc::ScreenAttributes(uint8_t row) {
+    uint8_t columns = Byte(pc::bios::kDataSegment, pc::video::kBiosColumns);
+    const uint8_t* cells = Resolve(FarPtr{uint16_t((row - 1) * columns * 2), VideoSegment()}, columns * 2u);
+    std::string attributes;
+    for (uint8_t column = 0; column < columns; ++column) attributes += char(cells[column * 2 + 1]);
+    return attributes;
+}
+
+void VirtualPc::Video(Registers& r) {
+    uint8_t& column = Byte(pc::bios::kDataSegment, pc::video::kBiosCursor);
+    uint8_t& row = Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1);
+    uint8_t columns = Byte(pc::bios::kDataSegment, pc::video::kBiosColumns);
+    if (r.ax == pc::video::kFontInfo) {
+        if (ega_) r.dx = uint16_t((r.dx & 0xFF00) | uint8_t(videoRows_ - 1));
+        return;
+    }
+    switch (r.ah()) {
+        case pc::video::kSetMode: SetVideo(r.al(), 25, ega_); break;
+        case pc::video::kSetCursor:
+            if ((r.bx >> 8) != 0) throw RigError("the virtual PC has one video page");
+            column = uint8_t(r.dx);
+            row = uint8_t(r.dx >> 8);
+            break;
+        case pc::video::kGetCursor: r.dx = uint16_t(row << 8 | column); r.cx = 0x0607; break;
+        case pc::video::kReadCharAttr: {
+            const uint8_t* cell = Resolve(FarPtr{uint16_t((row * columns + column) * 2), VideoSegment()}, 2);
+            r.ax = uint16_t(cell[1] << 8 | cell[0]);
+            break;
+        }
+        case pc::video::kTeletype:
+            if (r.al() != pc::video::kBell) throw RigError("teletype output other than the bell is not provided");
+            ++beeps_;
+            break;
+        case pc::video::kGetMode:
+            r.ax = uint16_t(columns << 8 | videoMode_);
+            r.bx = uint16_t(r.bx & 0x00FF);
+            break;
+        default: throw RigError("video service " + Hex(r.ah(), 2) + "h is not provided");
+    }
+}
 
 void VirtualPc::FailStdOutAfter(uint32_t acceptedBytes, uint16_t dosError) {
     failStdOut_ = true;

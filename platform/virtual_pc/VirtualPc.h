@@ -84,6 +84,9 @@ public:
     // The n-th write to a console device (1 = first) meets a Ctrl-Break.
     void CtrlBreakAtWrite(uint32_t n);
     void SetMemoryTop(uint16_t segment);
+    // The video adapter: a text mode and its rows (25, 43, 50; more than 25
+    // needs an EGA or VGA, which `ega` says); the screen starts blank.
+    void SetVideo(uint8_t mode, uint8_t rows, bool ega = true);
     // Keys as the BIOS queues them: character code low, scan code high.
     void TypeKeys(const std::vector<uint16_t>& keys);
     // A program that load-and-execute can start under its full name; it
@@ -108,6 +111,11 @@ public:
     std::string StdErrBytes() const { return stderr_; }
     bool RuntimeVectorsInPlace() const;  // any of 00h, 23h, 24h still the run time's
     const std::vector<ChildRun>& ChildRuns() const { return childRuns_; }
+    // A row of the text screen (1-based): its characters, or its attributes.
+    std::string ScreenRow(uint8_t row);
+    std::string ScreenAttributes(uint8_t row);
+    uint32_t Beeps() const { return beeps_; }
+    uint32_t ClockTicks() const { return ticks_; }
     uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
     uint8_t& Byte(uint16_t segment, uint16_t offset);
     uint8_t* Resolve(platform::FarPtr address, uint32_t count);
@@ -128,6 +136,8 @@ private:
     void DosExec(platform::Registers& r);
     std::string ReadText(platform::FarPtr address, char end, size_t limit);
     void Keyboard(platform::Registers& r);
+    void Video(platform::Registers& r);
+    uint16_t VideoSegment() const;
     void WriteStdOut(const std::string& bytes, platform::Registers& r);
     void PrepareProgram(const std::string& commandTail);
     uint16_t NextKey(bool remove);
@@ -162,6 +172,10 @@ private:
     uint16_t stdoutFailError_ = 0;
     uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
     std::deque<uint16_t> pendingKeys_;
+    uint8_t videoMode_ = 3, videoRows_ = 25;
+    bool ega_ = true;
+    uint32_t beeps_ = 0;
+    uint32_t ticks_ = 12 * 65543;  // noon; each reading of the clock moves it on a tick
 
     platform::FarPtr originalVectors_[3];
     VirtualPc* previous_;

@@ -1,0 +1,184 @@
+#include "screen/Scr.h"
+
+#include "platform/Pc.h"
+#include "platform/Platform.h"
+
+uint8_t ScrAttr;
+uint16_t ScrMode;
+uint16_t ScrWinMin;
+uint16_t ScrWinMax;
+
+namespace {
+
+constexpr uint16_t kMoreThan25Rows = 256;
+constexpr uint8_t kStandardRows = 25;
+constexpr uint8_t kBlink = 0x80;
+
+uint8_t normalAttr;
+uint8_t screenColumns, screenRows;
+uint16_t videoSegment;
+uint8_t cursorColumn, cursorRow;  // absolute, 0-based
+uint8_t pendingScanCode;
+
+uint8_t Left() { return uint8_t(ScrWinMin); }
+uint8_t Top() { return uint8_t(ScrWinMin >> 8); }
+uint8_t Right() { return uint8_t(ScrWinMax); }
+uint8_t Bottom() { return uint8_t(ScrWinMax >> 8); }
+
+platform::Registers Bios(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
+    platform::Registers registers{};
+    registers.ax = ax;
+    registers.bx = bx;
+    registers.dx = dx;
+    platform::CallInterrupt(number, registers);
+    return registers;
+}
+
+platform::FarPtr Cell(uint8_t column, uint8_t row) {
+    return platform::FarPtr{uint16_t((row * screenColumns + column) * 2), videoSegment};
+}
+
+void Blank(uint8_t row, uint8_t fromColumn, uint8_t toColumn) {
+    for (uint8_t column = fromColumn; column <= toColumn; ++column)
+        platform::PokeWord(Cell(column, row), uint16_t(ScrAttr << 8 | ' '));
+}
+
+void PlaceHardwareCursor() {
+    Bios(pc::interrupt::kVideo, pc::video::kSetCursor << 8, 0, uint16_t(cursorRow << 8 | cursorColumn));
+}
+
+void ScrollWindowUp() {
+    uint16_t width = uint16_t((Right() - Left() + 1) * 2);
+    for (uint8_t row = Top(); row < Bottom(); ++row) platform::CopyFar(Cell(Left(), row), Cell(Left(), uint8_t(row + 1)), width);
+    Blank(Bottom(), Left(), Right());
+}
+
+void NextRow() {
+    if (cursorRow < Bottom()) ++cursorRow;
+    else ScrollWindowUp();
+}
+
+}  // namespace
+
+void ScrStart() {
+    platform::Registers mode = Bios(pc::interrupt::kVideo, pc::video::kGetMode << 8);
+    uint8_t videoMode = mode.al();
+    screenColumns = mode.ah();
+    if (videoMode != pc::video::kMonochromeMode && videoMode > pc::video::kColour80) {
+        Bios(pc::interrupt::kVideo, pc::video::kSetMode << 8 | pc::video::kColour80);
+        videoMode = pc::video::kColour80;
+        screenColumns = 80;
+    }
+    videoSegment = videoMode == pc::video::kMonochromeMode ? pc::video::kMonochromeSegment : pc::video::kColourSegment;
+    ScrMode = videoMode;
+    // Adapters before the EGA leave DL as it was: 0.
+    uint8_t lastRow = uint8_t(Bios(pc::interrupt::kVideo, pc::video::kFontInfo, 0, 0).dx);
+    screenRows = kStandardRows;
+    if (lastRow >= kStandardRows) {
+        ScrMode = uint16_t(ScrMode + kMoreThan25Rows);
+        screenRows = uint8_t(lastRow + 1);
+    }
+    normalAttr = uint8_t(Bios(pc::interrupt::kVideo, pc::video::kReadCharAttr << 8).ah() & ~kBlink);
+    ScrAttr = normalAttr;
+    ScrWinMin = 0;
+    ScrWinMax = uint16_t((screenRows - 1) << 8 | (screenColumns - 1));
+    platform::Registers cursor = Bios(pc::interrupt::kVideo, pc::video::kGetCursor << 8);
+    cursorColumn = uint8_t(cursor.dx) < screenColumns ? uint8_t(cursor.dx) : 0;
+    cursorRow = uint8_t(cursor.dx >> 8) < screenRows ? uint8_t(cursor.dx >> 8) : 0;
+    pendingScanCode = 0;
+}
+
+void ScrWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+    if (x1 < 1 || x1 > x2 || x2 > screenColumns || y1 < 1 || y1 > y2 || y2 > screenRows) return;
+    ScrWinMin = uint16_t((y1 - 1) << 8 | (x1 - 1));
+    ScrWinMax = uint16_t((y2 - 1) << 8 | (x2 - 1));
+    cursorColumn = Left();
+    cursorRow = Top();
+    PlaceHardwareCursor();
+}
+
+void ScrGoto(uint8_t col, uint8_t row) {
+    if (col < 1 || row < 1 || col > Right() - Left() + 1 || row > Bottom() - Top() + 1) return;
+    cursorColumn = uint8_t(Left() + col - 1);
+    cursorRow = uint8_t(Top() + row - 1);
+    PlaceHardwareCursor();
+}
+
+uint8_t ScrCol() { return uint8_t(cursorColumn - Left() + 1); }
+uint8_t ScrRow() { return uint8_t(cursorRow - Top() + 1); }
+
+void ScrWrite(const ShortStr& text) {
+    for (uint16_t i = 1; i <= text.Length(); ++i) {
+        uint8_t c = uint8_t(text[i]);
+        switch (c) {
+            case '\r': cursorColumn = Left(); break;
+            case '\n': NextRow(); break;
+            case '\b':
+                if (cursorColumn > Left()) --cursorColumn;
+                break;
+            case pc::video::kBell: Bios(pc::interrupt::kVideo, pc::video::kTeletype << 8 | pc::video::kBell); break;
+            default:
+                platform::PokeWord(Cell(cursorColumn, cursorRow), uint16_t(ScrAttr << 8 | c));
+                if (cursorColumn < Right()) {
+                    ++cursorColumn;
+                } else {
+                    cursorColumn = Left();
+                    NextRow();
+                }
+        }
+    }
+    PlaceHardwareCursor();
+}
+
+void ScrWriteLn(const ShortStr& text) {
+    ScrWrite(text);
+    cursorColumn = Left();
+    NextRow();
+    PlaceHardwareCursor();
+}
+
+void ScrClear() {
+    for (uint8_t row = Top(); row <= Bottom(); ++row) Blank(row, Left(), Right());
+    cursorColumn = Left();
+    cursorRow = Top();
+    PlaceHardwareCursor();
+}
+
+void ScrClearEol() { Blank(cursorRow, cursorColumn, Right()); }
+
+void ScrFore(uint8_t colour) { ScrAttr = uint8_t((ScrAttr & 0x70) | (colour & 0x0F) | (colour > 15 ? kBlink : 0)); }
+void ScrBack(uint8_t colour) { ScrAttr = uint8_t((ScrAttr & 0x8F) | (colour & 0x07) << 4); }
+void ScrBright() { ScrAttr = uint8_t(ScrAttr | 0x08); }
+void ScrNormal() { ScrAttr = normalAttr; }
+
+void ScrDelay(uint16_t milliseconds) {
+    // The BIOS clock ticks 18.2 times a second: waits are as fine as 55 ms.
+    uint32_t ticks = (uint32_t(milliseconds) * 182 + 9999) / 10000;
+    auto now = [] {
+        platform::Registers clock = Bios(pc::interrupt::kTimer, pc::timer::kReadTicks << 8);
+        return uint32_t(clock.cx) << 16 | clock.dx;
+    };
+    constexpr uint32_t kTicksPerDay = 24 * pc::timer::kTicksPerHour;
+    uint32_t start = now();
+    for (;;) {
+        uint32_t current = now();
+        uint32_t elapsed = current >= start ? current - start : current + kTicksPerDay - start;
+        if (elapsed >= ticks) return;
+    }
+}
+
+bool ScrKeyPressed() {
+    if (pendingScanCode != 0) return true;
+    return (Bios(pc::interrupt::kKeyboard, pc::keyboard::kStatus << 8).flags & 0x40) == 0;  // ZF clear: a key
+}
+
+uint8_t ScrReadKey() {
+    if (pendingScanCode != 0) {
+        uint8_t scanCode = pendingScanCode;
+        pendingScanCode = 0;
+        return scanCode;
+    }
+    platform::Registers key = Bios(pc::interrupt::kKeyboard, pc::keyboard::kRead << 8);
+    if (key.al() == 0) pendingScanCode = key.ah();
+    return key.al();
+}

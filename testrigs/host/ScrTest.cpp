@@ -1,0 +1,155 @@
+// The console layer on the virtual PC's screen: windows, wrapping and
+// scrolling inside them, control codes, attributes and keys.
+#include <string>
+
+#include "Machine.h"
+#include "platform/Pc.h"
+#include "screen/Scr.h"
+
+namespace {
+
+class ScrTest : public MachineTest {
+protected:
+    // Runs `body` after the layer's start-up step.
+    void WithScreen(std::function<void()> body) {
+        RunProgram([&] {
+            ScrStart();
+            body();
+        });
+    }
+    std::string Row(uint8_t row, uint8_t from, uint8_t count) { return pc.ScreenRow(row).substr(from - 1, count); }
+};
+
+TEST_F(ScrTest, StartUpFindsTheModeTheRowsAndTheAttributeUnderTheCursor) {
+    struct Screen {
+        uint8_t mode, rows;
+        bool ega;
+        uint16_t scrMode;
+    } screens[] = {{3, 25, true, 3}, {3, 50, true, 259}, {3, 43, true, 259}, {7, 25, false, 7}, {0x13, 25, true, 3}};
+    for (const Screen& screen : screens) {
+        vpc::VirtualPc machine;
+        machine.SetVideo(screen.mode, screen.rows, screen.ega);
+        machine.Byte(screen.mode == 7 ? 0xB000 : 0xB800, 1) = 0x9E;  // blinking yellow on blue at the cursor
+        uint16_t mode = 0;
+        uint8_t attr = 0;
+        machine.Run([&] {
+            ScrStart();
+            mode = ScrMode;
+            attr = ScrAttr;
+        }, "");
+        EXPECT_EQ(mode, screen.scrMode) << "mode " << int(screen.mode) << ", " << int(screen.rows) << " rows";
+        if (screen.mode != 0x13) EXPECT_EQ(attr, 0x1E) << "the blink bit is cleared";
+    }
+}
+
+TEST_F(ScrTest, AWindowWithCornersOutOfOrderChangesNothing) {
+    uint16_t minBefore = 1, minAfter = 2;
+    uint8_t colAfter = 0, rowAfter = 0;
+    WithScreen([&] {
+        ScrGoto(7, 3);
+        minBefore = ScrWinMin;
+        ScrWindow(10, 5, 9, 20);
+        ScrWindow(1, 1, 81, 25);
+        ScrWindow(1, 1, 80, 26);
+        minAfter = ScrWinMin;
+        colAfter = ScrCol();
+        rowAfter = ScrRow();
+    });
+    EXPECT_EQ(minBefore, minAfter);
+    EXPECT_EQ(colAfter, 7);
+    EXPECT_EQ(rowAfter, 3);
+}
+
+TEST_F(ScrTest, GotoOutsideTheWindowLeavesTheCursor) {
+    uint8_t col = 0, row = 0;
+    WithScreen([&] {
+        ScrWindow(11, 6, 20, 10);  // 10 columns, 5 rows
+        ScrGoto(4, 2);
+        ScrGoto(0, 1);
+        ScrGoto(11, 1);
+        ScrGoto(1, 6);
+        col = ScrCol();
+        row = ScrRow();
+    });
+    EXPECT_EQ(col, 4);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor), 13) << "hardware cursor, absolute";
+    EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 6);
+}
+
+TEST_F(ScrTest, WritingPastTheWindowsLastCellScrollsOnlyTheWindow) {
+    WithScreen([&] {
+        ScrGoto(1, 1);
+        ScrWrite("outside the window, above");
+        ScrGoto(1, 4);
+        ScrWrite("outside the window, below");
+        ScrWindow(11, 2, 15, 3);  // 5 columns, 2 rows
+        ScrWrite("abcdefghijklm");
+    });
+    EXPECT_EQ(Row(1, 1, 25), "outside the window, above");
+    EXPECT_EQ(Row(4, 1, 25), "outside the window, below");
+    EXPECT_EQ(Row(2, 11, 5), "fghij");
+    EXPECT_EQ(Row(3, 11, 5), "klm  ");
+    EXPECT_EQ(Row(2, 10, 1) + Row(2, 16, 1), "  ") << "nothing written beside the window";
+}
+
+TEST_F(ScrTest, ControlCodesMoveTheCursorAndTheBellBeeps) {
+    uint8_t col = 0, row = 0;
+    WithScreen([&] {
+        ScrGoto(1, 1);
+        ScrWrite("abc\rX\nY\b\bZ\x07");
+        col = ScrCol();
+        row = ScrRow();
+        ScrWriteLn("");
+        ScrWrite("\b");  // column 1: backspace stays
+    });
+    EXPECT_EQ(Row(1, 1, 3), "Xbc");
+    EXPECT_EQ(Row(2, 1, 3), "ZY ") << "LF keeps the column; the backspaces step back to column 1";
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(pc.Beeps(), 1u);
+}
+
+TEST_F(ScrTest, ClearingFillsWithBlanksInTheCurrentAttribute) {
+    WithScreen([&] {
+        ScrGoto(1, 1);
+        ScrWrite("0123456789");
+        ScrFore(14);
+        ScrBack(1);
+        ScrGoto(4, 1);
+        ScrClearEol();
+        ScrWindow(1, 3, 3, 4);
+        ScrFore(16 + 2);  // above 15: blinking
+        ScrClear();
+    });
+    EXPECT_EQ(Row(1, 1, 5), "012  ");
+    EXPECT_EQ(pc.ScreenAttributes(1).substr(2, 2), std::string("\x07\x1E", 2));
+    EXPECT_EQ(pc.ScreenAttributes(3).substr(0, 4), std::string("\x92\x92\x92\x07", 4));
+}
+
+TEST_F(ScrTest, AnExtendedKeyArrivesAsZeroThenItsScanCode) {
+    pc.TypeKeys({0x3B00 /* F1 */, 0x2E03 /* Ctrl-C */, 0x1C0D /* Enter */});
+    std::string codes;
+    bool pendingSeen = false;
+    WithScreen([&] {
+        codes += char(ScrReadKey());
+        pendingSeen = ScrKeyPressed();
+        for (int i = 0; i < 3; ++i) codes += char(ScrReadKey());
+    });
+    EXPECT_EQ(codes, std::string("\x00\x3B\x03\x0D", 4));
+    EXPECT_TRUE(pendingSeen);
+}
+
+TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
+    uint32_t before = pc.ClockTicks(), after = 0;
+    WithScreen([&] {
+        before = pc.ClockTicks();
+        ScrDelay(550);  // ten ticks of 55 ms
+        after = pc.ClockTicks();
+    });
+    // The virtual clock moves on one tick at each reading.
+    EXPECT_GE(after - before, 10u);
+    EXPECT_LE(after - before, 12u);
+}
+
+}  // namespace
