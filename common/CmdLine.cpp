@@ -1,5 +1,6 @@
 #include "common/CmdLine.h"
 
+#include "common/TextHelpers.h"
 #include "platform/Pc.h"
 #include "runtime/Heap.h"
 #include "runtime/Runtime.h"
@@ -64,18 +65,14 @@ void CmdLineParse() {
 
     for (uint16_t i = 1; i <= CmdTail.Length(); ++i)
         if (CmdTail[i] == kTab) CmdTail[i] = kBlank;
-    DeleteLeadingBlanks(CmdTail);
-    while (!CmdTail.Empty() && CmdTail.Last() == kBlank) CmdTail.SetLength(uint8_t(CmdTail.Length() - 1));
+    CmdTail = TrimBlanks(CmdTail);
 
     ShortStr work = CmdTail;
     for (uint8_t slash; (slash = work.Find(kSlash)) != 0;) {
         uint16_t start = uint16_t(slash + 1);
         uint16_t end = start;
         while (end <= work.Length() && work[end] != kBlank && work[end] != kSlash) ++end;
-        ShortStr text = work.Sub(start, uint16_t(end - start));
-        for (uint16_t i = 1; i <= text.Length(); ++i)
-            if (text[i] >= 'a' && text[i] <= 'z') text[i] = char(text[i] - 'a' + 'A');
-        AppendNode(switches, text);
+        AppendNode(switches, UpperStr(work.Sub(start, uint16_t(end - start))));
         work.Delete(slash, uint16_t(end - slash));
         DeleteLeadingBlanks(work);
     }
