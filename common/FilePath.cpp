@@ -25,6 +25,25 @@ constexpr uint8_t kOrdinaryFiles = dosfile::attr::kArchive;  // search attribute
 
 ShortStr workPath;  // shared by LocateFile, IsDirectory and JoinPath
 
+// Temporary files this run had to keep because they hold the only new copy
+// of a file whose old output was already deleted: later copies into the same
+// directory must not overwrite them. Past the last slot no copy is made.
+constexpr uint8_t kKeptSlots = 4;
+ShortStr keptTemporaries[kKeptSlots];
+uint8_t keptCount;
+
+bool MustNotOverwrite(const ShortStr& temporary) {
+    if (keptCount > kKeptSlots) return true;
+    for (uint8_t i = 0; i < keptCount; ++i)
+        if (keptTemporaries[i] == temporary) return true;
+    return false;
+}
+
+void Keep(const ShortStr& temporary) {
+    if (keptCount < kKeptSlots) keptTemporaries[keptCount] = temporary;
+    ++keptCount;
+}
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsRoot(const ShortStr& path) { return path.Length() == 3 && path[2] == ':' && path[3] == '\\'; }
@@ -44,7 +63,10 @@ bool IsFileEntry(const ShortStr& name) {
 
 }  // namespace
 
-void InitProgramPath() { ProgramPath = AskDosMajor() >= 3 ? runtime::ProgramNameBehindEnvironment() : ShortStr(); }
+void InitProgramPath() {
+    ProgramPath = AskDosMajor() >= 3 ? runtime::ProgramNameBehindEnvironment() : ShortStr();
+    keptCount = 0;
+}
 
 ShortStr ExpandPath(const ShortStr& name) {
     ShortStr text = UpperStr(name);
@@ -216,9 +238,9 @@ void CopyFile(const ShortStr& source, const ShortStr& destination) {
         return;
     }
 
-    ShortStr temporary = JoinPath(PathDir(destination), kCopyTemporaryName);
+    ShortStr temporary = ExpandPath(JoinPath(PathDir(destination), kCopyTemporaryName));
     CopyResult = copy_result::kOutputOpen;
-    if (dosfile::Create(temporary, output) != 0) {
+    if (MustNotOverwrite(temporary) || dosfile::Create(temporary, output) != 0) {
         dosfile::Close(input);
         return;
     }
@@ -274,8 +296,12 @@ void CopyFile(const ShortStr& source, const ShortStr& destination) {
         CopyResult = copy_result::kRename;
         // With the old output deleted the temporary file is the only copy
         // there: keep it, so that nothing the user had is lost.
-        if (oldOutputGone) CopyKeptName = ExpandPath(temporary);
-        else dosfile::Delete(temporary);
+        if (oldOutputGone) {
+            CopyKeptName = temporary;
+            Keep(temporary);
+        } else {
+            dosfile::Delete(temporary);
+        }
     }
 }
 

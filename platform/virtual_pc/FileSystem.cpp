@@ -799,11 +799,15 @@ void FileSystem::FindFirst(Registers& r) {
     search->patternField = PatternField(patternText.empty() ? leaf : patternText);
     search->attributes = r.cx % 256;
     search->withDots = parent != resolved.drive->root.get();
-    uint16_t id = 0;
-    while (id < searches_.size() && searches_[id] != nullptr) ++id;
-    if (id == searches_.size()) searches_.push_back(nullptr);
-    searches_[id] = std::move(search);
+    // A search record that still holds a search gets the new one in its place.
     uint8_t* record = machine_.Resolve(dta_, 43);
+    uint16_t id = uint16_t(record[1] | record[2] << 8);
+    if (record[0] != kSearchMark || id >= searches_.size()) {
+        id = 0;
+        while (id < searches_.size() && searches_[id] != nullptr) ++id;
+        if (id == searches_.size()) searches_.push_back(nullptr);
+    }
+    searches_[id] = std::move(search);
     std::memset(record, 0, 21);
     record[0] = kSearchMark;
     record[1] = uint8_t(id);
@@ -821,15 +825,13 @@ void FileSystem::FindNext(Registers& r) {
     Search& search = *searches_[id];
     calls_.emplace_back(0x4F, search.patternField);
     // A subdirectory lists "." and ".." first, as its first two entries.
-    std::vector<std::pair<std::string, const Node*>> entries;
-    if (search.withDots) {
-        entries.emplace_back(".", search.directory.get());
-        entries.emplace_back("..", search.directory.get());
-    }
-    for (const auto& child : search.directory->children) entries.emplace_back(child->name, child.get());
+    const size_t dots = search.withDots ? 2 : 0;
+    const auto& children = search.directory->children;
     const uint8_t kMaskable = attr::kHidden | attr::kSystem | attr::kDirectory;
-    while (search.next < entries.size()) {
-        const auto& [entryName, node] = entries[search.next++];
+    while (search.next < dots + children.size()) {
+        size_t index = search.next++;
+        const Node* node = index < dots ? search.directory.get() : children[index - dots].get();
+        const std::string entryName = index < dots ? std::string(index + 1, '.') : node->name;
         uint8_t attributes = entryName == "." || entryName == ".." ? uint8_t(attr::kDirectory) : node->attributes;
         bool volume = (attributes & attr::kVolume) != 0;
         if (volume != ((search.attributes & attr::kVolume) != 0)) {

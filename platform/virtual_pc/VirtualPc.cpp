@@ -555,8 +555,8 @@ void VirtualPc::RefillKeyboardBuffer() {
 uint16_t VirtualPc::NextKey(bool remove) {
     uint16_t head = Byte(pc::bios::kDataSegment, kKeyboardHead);
     if (head == Byte(pc::bios::kDataSegment, kKeyboardTail) && remove && !lateKeys_.empty()) {
-        pendingKeys_.insert(pendingKeys_.end(), lateKeys_.begin(), lateKeys_.end());
-        lateKeys_.clear();
+        pendingKeys_.push_back(lateKeys_.front());
+        lateKeys_.pop_front();
         RefillKeyboardBuffer();
     }
     if (head == Byte(pc::bios::kDataSegment, kKeyboardTail)) {
@@ -581,10 +581,10 @@ void VirtualPc::Keyboard(Registers& r) {
             uint16_t key = NextKey(false);
             if (Byte(pc::bios::kDataSegment, kKeyboardHead) == Byte(pc::bios::kDataSegment, kKeyboardTail) &&
                 pendingKeys_.empty() && !lateKeys_.empty()) {
-                // The program has seen the keyboard empty: the late keys come now,
-                // one call later, as a user's would.
-                pendingKeys_.insert(pendingKeys_.end(), lateKeys_.begin(), lateKeys_.end());
-                lateKeys_.clear();
+                // The program has seen the keyboard empty: the next late key
+                // comes now, one call later, as a user's would.
+                pendingKeys_.push_back(lateKeys_.front());
+                lateKeys_.pop_front();
                 r.flags = uint16_t(r.flags | 0x40);
                 RefillKeyboardBuffer();
                 break;

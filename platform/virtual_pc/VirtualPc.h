@@ -101,8 +101,9 @@ public:
     // the program itself that DOS 3 puts behind it.
     void SetEnvironment(const std::vector<std::string>& variables);
     void SetProgramPath(const std::string& fullName);
-    // Keys that arrive only once the program has found the keyboard empty:
-    // typed after a question that first throws away what was typed ahead.
+    // Keys that arrive one at a time, each once the program has found the
+    // keyboard empty: typed after a question that first throws away what was
+    // typed ahead.
     void TypeLateKeys(const std::vector<uint16_t>& keys);
     FileSystem& Files() { return *files_; }
 
@@ -185,7 +186,8 @@ private:
     uint32_t stdoutAcceptBytes_ = 0;
     uint16_t stdoutFailError_ = 0;
     uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
-    std::deque<uint16_t> pendingKeys_, lateKeys_;
+    std::deque<uint16_t> pendingKeys_;
+    std::deque<uint16_t> lateKeys_;
     std::vector<std::string> environment_{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::string programPath_ = "C:\\TOOL.EXE";
     std::unique_ptr<FileSystem> files_;

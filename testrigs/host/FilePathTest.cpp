@@ -167,6 +167,7 @@ protected:
     uint16_t Copy(const char* destination = "C:\\DST\\IN.DAT") {
         uint16_t result = 99;
         RunProgram([&] {
+            InitProgramPath();
             CopyFile(S("C:\\SRC\\IN.DAT"), S(destination));
             result = CopyResult;
             kept_.assign(CopyKeptName.Chars(), CopyKeptName.Length());
@@ -241,6 +242,7 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         uint16_t result = 99;
         std::string kept;
         machine.Run([&] {
+            InitProgramPath();
             CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
             result = CopyResult;
             kept.assign(CopyKeptName.Chars(), CopyKeptName.Length());
@@ -280,6 +282,7 @@ TEST_F(CopyFileTest, ADiskThatFillsUpLosesOnlyTheTemporaryFile) {
 TEST_F(CopyFileTest, TooLittleMemoryForTheBufferCreatesNothing) {
     uint16_t result = 0;
     RunProgram([&] {
+        InitProgramPath();
         while (runtime::LargestFreeBlock() >= 65520) runtime::HeapAllocate(32768);
         CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
         result = CopyResult;

@@ -1,0 +1,444 @@
+// MIRRIX on the virtual PC: its checks, the copy rules, every fault of the
+// copy with what it leaves on the disk, the questions, the flagging and a
+// directory of two thousand files.
+#include <string>
+
+#include "Machine.h"
+
+void Main_MIRRIX();
+
+namespace {
+
+using vpc::PackedTime;
+using vpc::attr::kArchive;
+using vpc::attr::kHidden;
+using vpc::attr::kReadOnly;
+
+const std::string kBanner =
+    "Velquor - Mirrix - Version 1.0\r\nVelquor utilities for DOS - free to copy and share\r\n\r\n";
+const std::string kTestBanner =
+    "Velquor - Mirrix - Version 1.0\r\nVelquor utilities for DOS - free to copy and share\r\n"
+    "*** Test Mode Active ***\r\n\r\n";
+const std::string kHelp =
+    "Syntax:  MIRRIX source dest [/D][/E][/F][/F:nnn][/P][/PE]\r\n"
+    "                             [/S][/SORT:[SIZE|DATE|NAME|EXT]\r\n"
+    "                             [/TEST][/?]\r\n"
+    "\r\n"
+    "   /D          Directory of input file used for output file.\r\n"
+    "   /E          Output file must already exist.\r\n"
+    "   /F          Force copy operation regardless of dates.\r\n"
+    "   /F:nnn      Issue Novell FLAG SRW before then FLAG nnn after\r\n"
+    "               copy.\r\n"
+    "   /P          Pause for confirmation before copying.\r\n"
+    "   /PE         Pause after error.\r\n"
+    "   /S          If dates match, copy if output file size>input file size.\r\n"
+    "   /SORT:SIZE  Copy multiple files in size sequence.\r\n"
+    "   /SORT:DATE  Copy multiple files in date sequence.\r\n"
+    "   /SORT:NAME  Copy multiple files in name sequence.\r\n"
+    "   /SORT:EXT   Copy multiple files in extension sequence.\r\n"
+    "   /TEST       Test mode - don't perform actual copy or flagging.\r\n"
+    "   /?          Display help message.\r\n";
+
+const uint32_t kOld = PackedTime(2020, 1, 1, 8, 0, 0);
+const uint32_t kNew = PackedTime(2024, 5, 1, 10, 20, 30);
+
+uint16_t Key(char c) { return uint8_t(c); }
+constexpr uint16_t kEsc = 0x011B, kCtrlC = 0x2E03, kF1 = 0x3B00;
+
+class MirrixTest : public MachineTest {
+protected:
+    MirrixTest() {
+        pc.Files().AddDirectory("C:\\SRC");
+        pc.Files().AddDirectory("C:\\DST");
+        pc.Files().SetCurrentDirectory('C', "\\SRC");
+    }
+    int Mirrix(const std::string& tail) { return RunProgram(Main_MIRRIX, " " + tail); }
+    void Source(const char* name, const std::string& bytes, uint32_t time = kNew, uint8_t attributes = kArchive) {
+        pc.Files().AddFile(std::string("C:\\SRC\\") + name, bytes, attributes, time);
+    }
+    void Dest(const char* name, const std::string& bytes, uint32_t time = kOld, uint8_t attributes = kArchive) {
+        pc.Files().AddFile(std::string("C:\\DST\\") + name, bytes, attributes, time);
+    }
+    std::string Bytes(const std::string& name) { return pc.Files().Info(name).bytes; }
+};
+
+TEST_F(MirrixTest, ArgumentErrorsShowTheBannerOnceTheMessageAndTheHelp) {
+    struct Case {
+        const char* tail;
+        std::string output;
+    } cases[] = {
+        {"", kBanner + "Input file name missing\r\n" + kHelp},
+        {"/TEST /X", kTestBanner + "Invalid option switch: /X\r\n" + kHelp},
+        {"/X /TEST", kBanner + "Invalid option switch: /X\r\n" + kHelp},
+        {"/?", kBanner + kHelp},
+        {"/? /PE", kBanner + kHelp},
+        {"a b c", kBanner + "Too many parameters specified\r\n" + kHelp},
+        {"a /SORT:SIZE /SORT:DATE", kBanner + "Only 1 /SORT: option is allowed\r\n" + kHelp},
+        {"a /SORT:TIME", kBanner + "Invalid option switch: /SORT:TIME\r\n" + kHelp},
+        {"a /F:", kBanner + "Invalid option switch: /F:\r\n" + kHelp},
+        {"/d/e/pe/p/s/f/f:ro/sort:ext/test", kTestBanner + "Input file name missing\r\n" + kHelp +
+                                                  "\r\nPress any key..."},
+        {"*.XYZ", kBanner + "No files matching input filespec \"*.XYZ\"\r\n"},
+        {"C:\\SRC", kBanner + "No files matching input filespec \"C:\\SRC\\*.*\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddDirectory("C:\\SRC");
+        machine.TypeKeys({Key('x')});
+        EXPECT_EQ(machine.Run(Main_MIRRIX, std::string(" ") + c.tail), 0) << c.tail;
+        EXPECT_EQ(machine.StdOutBytes(), c.output) << c.tail;
+    }
+}
+
+TEST_F(MirrixTest, PauseOnErrorWaitsForAKeyAfterAMessage) {
+    pc.TypeKeys({kF1});
+    EXPECT_EQ(Mirrix("a b c /pe"), 0);
+    EXPECT_EQ(Output(), kBanner + "Too many parameters specified\r\n" + kHelp + "\r\nPress any key...");
+}
+
+TEST_F(MirrixTest, OldDosIsRefusedBeforeTheOptionsAreRead) {
+    pc.SetDosVersion(2, 0);
+    EXPECT_EQ(Mirrix("/pe"), 0);
+    EXPECT_EQ(Output(), kBanner + "DOS version 2.10 or later required\r\n");
+}
+
+// The decision, shown by test mode: (input stamp and size, output), the line.
+TEST_F(MirrixTest, TheRulesDecideByDateTimeSizeAndOptions) {
+    const uint32_t same = kNew, twoSecondsLater = PackedTime(2024, 5, 1, 10, 20, 32);
+    struct Case {
+        const char* options;
+        uint32_t inTime;
+        bool outExists;
+        uint32_t outTime;
+        size_t inSize, outSize;
+        std::string lines;
+    } cases[] = {
+        {"", kNew, false, 0, 10, 0,
+         "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n(Copied because input file is newer)\r\n"},
+        {"/E", kNew, false, 0, 10, 0, "(C:\\SRC\\A.DAT skipped because output doesn't exist)\r\n"},
+        {"", kOld, true, kNew, 10, 10, "(C:\\SRC\\A.DAT skipped because no match on criteria)\r\n"},
+        {"/F", kOld, true, kNew, 10, 10,
+         "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n(Copied because force option)\r\n"},
+        {"/S", same, true, same, 10, 11,
+         "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n(Copied because dates match and output size larger)\r\n"},
+        {"", same, true, same, 10, 11, "(C:\\SRC\\A.DAT skipped because no match on criteria)\r\n"},
+        {"/S", same, true, same, 11, 10, "(C:\\SRC\\A.DAT skipped because no match on criteria)\r\n"},
+        {"", twoSecondsLater, true, same, 10, 10,
+         "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n(Copied because input file is newer)\r\n"},
+        {"/E", kNew, true, kOld, 10, 10,
+         "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n(Copied because input file is newer)\r\n"},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\A.DAT", std::string(c.inSize, 'i'), kArchive, c.inTime);
+        if (c.outExists) machine.Files().AddFile("C:\\DST\\A.DAT", std::string(c.outSize, 'o'), kArchive, c.outTime);
+        else machine.Files().AddDirectory("C:\\DST");
+        EXPECT_EQ(machine.Run(Main_MIRRIX, std::string(" C:\\SRC\\A.DAT C:\\DST /TEST ") + c.options), 0);
+        EXPECT_EQ(machine.StdOutBytes(), kTestBanner + c.lines) << c.options;
+        EXPECT_EQ(machine.Files().Exists("C:\\DST\\A.DAT"), c.outExists) << "test mode writes nothing";
+    }
+}
+
+TEST_F(MirrixTest, ACopyIsSilentButForItsLineAndEndsWithErrorlevel1) {
+    Source("NEW.DAT", "new");
+    Source("UPD.DAT", "updated");
+    Source("SAME.DAT", "same", kOld);
+    Dest("UPD.DAT", "old", kOld, kArchive | kReadOnly | kHidden);
+    pc.Files().AddFile("C:\\DST\\UPD.DAT", "old", kArchive, kOld);
+    Dest("SAME.DAT", "same", kOld);
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 1);
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\NEW.DAT to C:\\DST\\NEW.DAT\r\n"
+                        "Updating C:\\SRC\\UPD.DAT to C:\\DST\\UPD.DAT\r\n");
+    EXPECT_EQ(Bytes("C:\\DST\\UPD.DAT"), "updated");
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\NEW.DAT").time, kNew);
+    EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0);
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0) << "a second run finds everything up to date";
+    EXPECT_EQ(Output(), "");
+}
+
+TEST_F(MirrixTest, NamesComeFromTheSourceTheDestinationAndD) {
+    pc.Files().AddFile("C:\\DATA\\X.DBF", "x", kArchive, kNew);
+    pc.Files().AddDrive('D', vpc::DriveSetup{});
+    pc.Files().AddDirectory("D:\\DATA");
+    pc.Files().AddDirectory("D:\\BACKUP");
+    struct Case {
+        const char* tail;
+        const char* line;
+    } cases[] = {
+        {"C:\\DATA\\*.DBF D:\\ /D /TEST", "Copying C:\\DATA\\X.DBF to D:\\DATA\\X.DBF\r\n"},
+        {"C:\\DATA D:\\BACKUP /TEST", "Copying C:\\DATA\\X.DBF to D:\\BACKUP\\X.DBF\r\n"},
+        {"C:\\DATA\\X.DBF D:\\BACKUP\\Y.OLD /TEST", "Copying C:\\DATA\\X.DBF to D:\\BACKUP\\Y.OLD\r\n"},
+        {"C:\\DATA\\X.DBF D:\\BACKUP\\Y.OLD /D /TEST", "Copying C:\\DATA\\X.DBF to D:\\DATA\\Y.OLD\r\n"},
+        {"..\\DATA\\X.DBF D: /TEST", "Copying C:\\DATA\\X.DBF to D:\\X.DBF\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Mirrix(c.tail), 0);
+        EXPECT_EQ(Output(), kTestBanner + c.line + "(Copied because input file is newer)\r\n") << c.tail;
+    }
+}
+
+TEST_F(MirrixTest, EveryFileMeetsItselfWithOneParameterInItsOwnDirectory) {
+    Source("A.TXT", "a");
+    Source("B.TXT", "b");
+    Source("H.TXT", "h", kNew, kHidden);
+    EXPECT_EQ(Mirrix("*.TXT"), 0);
+    EXPECT_EQ(Output(), "File C:\\SRC\\A.TXT cannot be copied onto itself\r\n"
+                        "File C:\\SRC\\B.TXT cannot be copied onto itself\r\n");
+    EXPECT_EQ(Mirrix("H.TXT"), 0);
+    EXPECT_EQ(Output(), kBanner + "No files matching input filespec \"H.TXT\"\r\n");
+}
+
+TEST_F(MirrixTest, SortOrdersPutEntriesInSequence) {
+    Source("B.TXT", "22", PackedTime(2021, 1, 1));
+    Source("C", "1", PackedTime(2023, 1, 1));
+    Source("A.TXT", "4444", PackedTime(2022, 1, 1));
+    Source("D.BAT", "1", PackedTime(2021, 1, 1));
+    struct Case {
+        const char* sort;
+        const char* order;
+    } cases[] = {{"", "BCAD"}, {"/SORT:NAME", "ABCD"}, {"/SORT:EXT", "CDAB"},
+                 {"/SORT:DATE", "BDAC"}, {"/SORT:SIZE", "CDBA"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Mirrix(std::string("*.* C:\\DST /TEST ") + c.sort), 0);
+        std::string order, out = Output();
+        for (size_t at = out.find("Copying C:\\SRC\\"); at != std::string::npos; at = out.find("Copying C:\\SRC\\", at + 1))
+            order += out[at + 15];
+        EXPECT_EQ(order, c.order) << c.sort;
+    }
+}
+
+TEST_F(MirrixTest, OutputLookupErrorsEndTheRun) {
+    Source("A.DAT", "a");
+    Source("B.DAT", "b");
+    EXPECT_EQ(Mirrix("A.DAT C:\\NODIR\\A.DAT"), 0);
+    EXPECT_EQ(Output(), kBanner + "Output directory for C:\\NODIR\\A.DAT not found\r\n");
+    EXPECT_EQ(Mirrix("C:\\SRC\\*.DAT C:\\DST\\*.*"), 0);
+    EXPECT_EQ(Output(), kBanner + "Wild-cards not allowed for output file name\r\n" + kHelp);
+    pc.Files().FailCall(0x4E, 5, "DST\\B.DAT");
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 1) << "the first file was copied";
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n" + kBanner +
+                            "Access to output directory for C:\\DST\\B.DAT denied\r\n");
+    pc.Files().FailCall(0x4E, 83, "DST\\A.DAT");
+    pc.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, PackedTime(2025, 1, 1));
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0);
+    EXPECT_EQ(Output(), kBanner + "Error 83 accessing output file C:\\DST\\A.DAT\r\n");
+}
+
+// For every fault the copy can meet: the line, the ERRORLEVEL, and the disk.
+TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
+    struct Case {
+        uint8_t service;
+        const char* nameHas;
+        int nth;
+        uint16_t dosError;
+        std::string report;
+        const char* outputAfter;  // the bytes of C:\DST\A.DAT afterwards; nullptr when gone
+        bool temporaryKept;
+    } cases[] = {
+        {0x3D, "SRC\\A.DAT", 1, 5, "Copy failed - Input file open error\r\n", "old", false},
+        {0x3C, "FILESPEC", 1, 5, "Copy failed - Output file open error\r\n", "old", false},
+        {0x3F, "SRC\\A.DAT", 1, 30, "Copy failed - Input file read error\r\n", "old", false},
+        {0x40, "FILESPEC", 1, 0, "Copy failed - Output file write error\r\n", "old", false},
+        {0x40, "FILESPEC", 1, 29, "Copy failed - Output file write error\r\n", "old", false},
+        {0x3D, "FILESPEC", 1, 4, "Copy failed - Could not set output file time\r\n", "old", false},
+        {0x57, "FILESPEC", 1, 5, "Copy failed - Could not set output file time\r\n", "old", false},
+        {0x41, "DST\\A.DAT", 1, 5, "Copy failed - Could not rename temporary file\r\n", "old", false},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
+        machine.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
+        machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        machine.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 1);
+        std::string label = "fault at " + std::to_string(c.service) + " " + c.nameHas;
+        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST"), 1) << label << ": B.DAT was copied";
+        EXPECT_EQ(machine.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n" + c.report +
+                                             "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n")
+            << label;
+        EXPECT_EQ(machine.Files().Info("C:\\SRC\\A.DAT").bytes, "new") << label;
+        if (c.outputAfter != nullptr) EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, c.outputAfter) << label;
+        else EXPECT_FALSE(machine.Files().Exists("C:\\DST\\A.DAT")) << label;
+        EXPECT_EQ(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryKept) << label;
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\B.DAT").bytes, "bbb") << label;
+        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << label;
+    }
+}
+
+// The old output is gone and the new copy could not take its name: the copy
+// stays where it is, and no later copy into that directory overwrites it.
+TEST_F(MirrixTest, ACopyThatCouldNotBeRenamedIsKeptAndNamed) {
+    Source("A.DAT", "new");
+    Source("B.DAT", "bbb");
+    Dest("A.DAT", "old");
+    pc.Files().FailCall(0x56, 5, "FILESPEC");
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0);
+    EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                        "Copy failed - Could not rename temporary file\r\n"
+                        "New copy kept as C:\\DST\\FILESPEC.$$$\r\n"
+                        "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
+                        "Copy failed - Output file open error\r\n");
+    EXPECT_EQ(Bytes("C:\\DST\\FILESPEC.$$$"), "new");
+    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\A.DAT"));
+    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\B.DAT"));
+    EXPECT_EQ(Bytes("C:\\SRC\\A.DAT"), "new");
+}
+
+TEST_F(MirrixTest, AReadOnlyOutputCannotBeReplacedAndStays) {
+    Source("A.DAT", "new");
+    Dest("A.DAT", "old", kOld, kArchive | kReadOnly);
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST"), 0);
+    EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                        "Copy failed - Could not rename temporary file\r\n");
+    EXPECT_EQ(Bytes("C:\\DST\\A.DAT"), "old");
+    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+}
+
+TEST_F(MirrixTest, AFileThatWontFitIsPassedOverOrAskedAbout) {
+    pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 10});  // 10 KB
+    Source("BIG.DAT", std::string(20000, 'b'));
+    Source("SMALL.DAT", "s");
+    EXPECT_EQ(Mirrix("*.DAT A:\\"), 1);
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\BIG.DAT to A:\\BIG.DAT\r\nFile won't fit on destination - "
+                        "Copying C:\\SRC\\SMALL.DAT to A:\\SMALL.DAT\r\n");
+    pc.Files().AddFile("A:\\SMALL.DAT", "s", kArchive, kNew);
+    // Keys typed before the question are thrown away; R looks at the space again.
+    pc.TypeKeys({Key('a')});
+    pc.TypeLateKeys({kEsc, Key('r'), Key('b')});
+    EXPECT_EQ(Mirrix("*.DAT A:\\ /PE"), 0);
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\BIG.DAT to A:\\BIG.DAT\r\n"
+                        "File won't fit on destination - Abort, Bypass or Recopy (A/B/R):  Recopy\r\n"
+                        "Recopying C:\\SRC\\BIG.DAT to A:\\BIG.DAT\r\n"
+                        "File won't fit on destination - Abort, Bypass or Recopy (A/B/R):  Bypass\r\n"
+                        "Bypassed C:\\SRC\\BIG.DAT\r\n");
+}
+
+TEST_F(MirrixTest, AbortAtTheRecoveryQuestionEndsWith99AndKeepsWhatWasCopied) {
+    Source("A.DAT", "a");
+    Source("B.DAT", "b");
+    pc.Files().FailCall(0x3D, 5, "SRC\\B.DAT");
+    for (uint16_t key : {Key('a'), kCtrlC}) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, kNew);
+        machine.Files().AddFile("C:\\SRC\\B.DAT", "b", kArchive, kNew);
+        machine.Files().AddDirectory("C:\\DST");
+        machine.Files().FailCall(0x3D, 5, "SRC\\B.DAT");
+        machine.TypeLateKeys({key});
+        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST /PE"), 99);
+        EXPECT_EQ(machine.StdOutBytes(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                                         "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
+                                         "Copy failed - Input file open error\r\n"
+                                         "Abort, Bypass or Recopy (A/B/R):  Abort\r\n*** Program aborted ***\r\n");
+        EXPECT_TRUE(machine.Files().Exists("C:\\DST\\A.DAT"));
+    }
+}
+
+TEST_F(MirrixTest, BypassPassesTheFileOverAndRecopyTriesAgain) {
+    Source("A.DAT", "a");
+    pc.Files().FailCall(0x3D, 5, "SRC\\A.DAT");
+    pc.TypeLateKeys({Key('r')});
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST /PE"), 1);
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\nCopy failed - Input file open error\r\n"
+                        "Abort, Bypass or Recopy (A/B/R):  Recopy\r\nRecopying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n");
+    pc.Files().FailCall(0x3D, 5, "SRC\\A.DAT");
+    pc.Files().AddFile("C:\\SRC\\A.DAT", "a2", kArchive, PackedTime(2025, 1, 1));
+    pc.TypeLateKeys({Key('b')});
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST /PE"), 0);
+    EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\nCopy failed - Input file open error\r\n"
+                        "Abort, Bypass or Recopy (A/B/R):  Bypass\r\nBypassed C:\\SRC\\A.DAT\r\n");
+}
+
+TEST_F(MirrixTest, TheConfirmQuestionTakesYAndNInAnyCaseAndEscAsNo) {
+    Source("A.DAT", "a");
+    Source("B.DAT", "b");
+    Source("C.DAT", "c");
+    pc.TypeKeys({kF1, Key('x'), Key('y'), Key('n'), kEsc});
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST /P"), 1);
+    EXPECT_EQ(Output(), "Update C:\\SRC\\A.DAT to C:\\DST\\A.DAT? Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                        "Update C:\\SRC\\B.DAT to C:\\DST\\B.DAT?  No \r\n"
+                        "Update C:\\SRC\\C.DAT to C:\\DST\\C.DAT?  No \r\n");
+    EXPECT_TRUE(pc.Files().Exists("C:\\DST\\A.DAT"));
+    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\B.DAT"));
+    // The yes wiped the question from the screen: the copying line stands alone.
+    EXPECT_EQ(pc.ScreenRow(1).substr(0, 44), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT        ");
+}
+
+TEST_F(MirrixTest, CtrlCAtTheConfirmQuestionEndsWith99) {
+    Source("A.DAT", "a");
+    pc.TypeKeys({kCtrlC});
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST /P"), 99);
+    EXPECT_EQ(Output(), "Update C:\\SRC\\A.DAT to C:\\DST\\A.DAT?  No\r\n*** Program aborted ***\r\n");
+}
+
+TEST_F(MirrixTest, TestModeReportsTheFlaggingOfAnExistingOutputOnly) {
+    Source("A.DAT", "a");
+    Source("B.DAT", "b");
+    Dest("A.DAT", "old");
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST /F:ro /TEST"), 0);
+    EXPECT_EQ(Output(), kTestBanner +
+                            "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                            "Flagging C:\\DST\\A.DAT to SRW\r\n"
+                            "Flagging C:\\DST\\A.DAT to RO\r\n"
+                            "(Copied because input file is newer)\r\n"
+                            "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
+                            "(Copied because input file is newer)\r\n");
+    EXPECT_TRUE(pc.ChildRuns().empty());
+}
+
+TEST_F(MirrixTest, FlagRunsBeforeAndAfterTheCopyAndAFailureIsOnlyReported) {
+    Source("A.DAT", "a");
+    Dest("A.DAT", "old");
+    pc.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
+    pc.AddProgram("C:\\VQ\\FLAG.EXE", [](const vpc::ChildRun& run) {
+        return vpc::ChildEnd{uint8_t(run.tail.find("RO") != std::string::npos ? 3 : 0)};
+    });
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST /F:RO"), 1);
+    EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\nFlag to RO failed - rc=0/3\r\n");
+    ASSERT_EQ(pc.ChildRuns().size(), 2u);
+    EXPECT_EQ(pc.ChildRuns()[0].tail, "C:\\DST\\A.DAT SRW");
+    EXPECT_EQ(pc.ChildRuns()[1].tail, "C:\\DST\\A.DAT RO");
+    EXPECT_EQ(pc.ChildRuns()[0].program, "C:\\VQ\\FLAG.EXE");
+    EXPECT_EQ(Bytes("C:\\DST\\A.DAT"), "a");
+}
+
+TEST_F(MirrixTest, AFlagThatCannotBeFoundFailsWithError2) {
+    Source("A.DAT", "a");
+    Dest("A.DAT", "old");
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST /F:RO"), 1);
+    EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                        "Flag to SRW failed - rc=2/0\r\nFlag to RO failed - rc=2/0\r\n");
+}
+
+TEST_F(MirrixTest, TheChildGetsAllMemoryAboveTheHeapTop) {
+    Source("A.DAT", "a");
+    Dest("A.DAT", "old");
+    pc.AddProgram("C:\\SRC\\FLAG.EXE", [](const vpc::ChildRun&) { return vpc::ChildEnd{}; });
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST /F:RO"), 1);
+    ASSERT_EQ(pc.ChildRuns().size(), 2u);
+    // All of the heap but what is in use: the command line's nodes and the list.
+    uint16_t wholeHeap = vpc::layout::kConventionalTop - vpc::layout::kHeapStart;
+    EXPECT_GE(pc.ChildRuns()[0].freeParagraphs, wholeHeap - 64);
+    EXPECT_FALSE(pc.ChildRuns()[0].runtimeVectorsInPlace);
+}
+
+TEST_F(MirrixTest, TwoThousandFilesFitIn550KilobytesAndAreAllCopied) {
+    for (int i = 0; i < 2000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.DBF", 1999 - i);
+        Source(name, "x");
+    }
+    // 550 KB free above the program's data and stack.
+    pc.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + 550 * 64));
+    EXPECT_EQ(Mirrix("*.DBF C:\\DST /SORT:NAME"), 1);
+    EXPECT_EQ(pc.Files().List("C:\\DST").size(), 2000u);
+    EXPECT_EQ(pc.Files().List("C:\\DST").front(), "F0000000.DBF") << "copied in name order";
+}
+
+TEST_F(MirrixTest, AListThatOutgrowsMemoryStopsBeforeAnyCopy) {
+    for (int i = 0; i < 300; ++i) Source(("F" + std::to_string(i) + ".DBF").c_str(), "x");
+    pc.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + 0x100));  // 4 KB of heap
+    EXPECT_EQ(Mirrix("*.DBF C:\\DST"), 0);
+    EXPECT_EQ(Output(), kBanner + "Insufficient memory to list all matching files\r\n");
+    EXPECT_TRUE(pc.Files().List("C:\\DST").empty());
+}
+
+}  // namespace

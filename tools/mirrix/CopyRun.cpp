@@ -1,0 +1,132 @@
+// The run for one entry of the list: name the output, look it up, decide by
+// the options, and copy where the decision says so.
+#include "common/ConOut.h"
+#include "common/DosFile.h"
+#include "common/FilePath.h"
+#include "common/NumberText.h"
+#include "tools/mirrix/Mirrix.h"
+
+bool OutExists;
+bool CopyDone;
+
+namespace {
+
+int32_t InSize, OutSize;
+ShortStr CopyReason;
+
+// Year, month and day as one number (20240501), and the time likewise.
+struct StampNumbers {
+    int32_t date = 0;
+    int32_t time = 0;
+};
+
+StampNumbers Unpack(int32_t packed) {
+    uint16_t date = uint16_t(uint32_t(packed) >> 16), time = uint16_t(packed);
+    StampNumbers numbers;
+    numbers.date = int32_t(1980 + (date >> 9)) * 10000 + ((date >> 5) & 15) * 100 + (date & 31);
+    numbers.time = int32_t(time >> 11) * 10000 + ((time >> 5) & 63) * 100 + (time & 31) * 2;
+    return numbers;
+}
+
+// False when the entry is passed over: it would be copied onto itself.
+bool FormNames(int16_t i) {
+    InName = LocateFile(FileListName(i));
+    if (IsDirectory(OutSpec)) {
+        OutName = JoinPath(OutSpec, PathName(InName).Append(PathExt(InName)));
+    } else {
+        OutName = OutSpec;
+    }
+    if (OptDirOfInput) {
+        ShortStr name = OutName.Sub(1, 1);
+        name.Append(PathDir(InName).Sub(2, 255)).Append(PathName(OutName)).Append(PathExt(OutName));
+        OutName = name;
+    }
+    if (InName == OutName) {
+        ConWriteLn(ShortStr("File ").Append(InName).Append(" cannot be copied onto itself"));
+        return false;
+    }
+    return true;
+}
+
+StampNumbers LookUpOutput() {
+    dosfile::FindRecord found;
+    uint16_t result = dosfile::FindFirst(OutName, dosfile::attr::kArchive, found);
+    // Some DOS versions say "file not found" where others say "no more files".
+    if (result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound) {
+        OutExists = false;
+        OutSize = 0;
+        return StampNumbers();
+    }
+    if (result == dosfile::error::kPathNotFound)
+        ReportAndExit(false, ShortStr("Output directory for ").Append(OutName).Append(" not found"));
+    if (result == dosfile::error::kAccessDenied)
+        ReportAndExit(false, ShortStr("Access to output directory for ").Append(OutName).Append(" denied"));
+    if (result != 0)
+        ReportAndExit(false, ShortStr("Error ").Append(IntToStr(result)).Append(" accessing output file ").Append(OutName));
+    OutExists = true;
+    OutSize = int32_t(found.size);
+    return Unpack(int32_t(found.time));
+}
+
+bool Decide(const StampNumbers& in, const StampNumbers& out) {
+    if (OptForce) {
+        CopyReason = "force option";
+        return true;
+    }
+    if (OptMustExist && !OutExists) {
+        CopyReason = "output doesn't exist";
+        return false;
+    }
+    if (in.date > out.date || (in.date == out.date && in.time > out.time)) {
+        CopyReason = "input file is newer";
+        return true;
+    }
+    if (OptSizeLarger && in.date == out.date && in.time == out.time && InSize < OutSize) {
+        CopyReason = "dates match and output size larger";
+        return true;
+    }
+    CopyReason = "no match on criteria";
+    return false;
+}
+
+void CopyStep() {
+    if (OptPause && !ConfirmUpdate()) return;
+    ConWrite(OutExists ? "Updating " : "Copying ");
+    ConWriteLn(ShortStr(InName).Append(" to ").Append(OutName));
+    if (OptFlag) FlagOutput("SRW");
+    CopyDone = false;
+    while (!OptTest && !CopyDone) {
+        int32_t room = dosfile::FreeSpace(uint8_t(OutName[1] - 'A' + 1));
+        if (room < InSize) {
+            ConWrite("File won't fit on destination - ");
+            AskRecovery();
+            continue;
+        }
+        CopyFile(InName, OutName);
+        if (CopyResult != copy_result::kDone) {
+            ConWrite("Copy failed - ");
+            ConWriteLn(CopyResultText(CopyResult));
+            if (!CopyKeptName.Empty()) ConWriteLn(ShortStr("New copy kept as ").Append(CopyKeptName));
+            AskRecovery();
+        } else {
+            CopyDone = true;
+            ExitCode = 1;
+        }
+    }
+    if (OptFlag) FlagOutput(FlagAttr);
+}
+
+}  // namespace
+
+void CopyEntry(int16_t i) {
+    if (!FormNames(i)) return;
+    InSize = FileListSize(i);
+    StampNumbers in = Unpack(FileListTime(i));
+    StampNumbers out = LookUpOutput();
+    if (Decide(in, out)) {
+        CopyStep();
+        if (OptTest) ConWriteLn(ShortStr("(Copied because ").Append(CopyReason).Append(')'));
+    } else if (OptTest) {
+        ConWriteLn(ShortStr("(").Append(InName).Append(" skipped because ").Append(CopyReason).Append(')'));
+    }
+}
