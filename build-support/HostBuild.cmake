@@ -25,6 +25,7 @@ ExternalProject_Add(dos_tools
 add_library(velquor_host STATIC
     ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
     platform/virtual_pc/VirtualPc.cpp
+    platform/virtual_pc/FileSystem.cpp
     platform/virtual_pc/Platform.cpp)
 
 # velquor_tool(<NAME.EXE> <sources>...): the tool's code as a library whose

@@ -9,6 +9,8 @@ extern uint8_t DosMinor;
 constexpr char kDosVersionRequired[] = "DOS version 2.10 or later required";
 
 void DosVerStart();
+// Asks DOS now: for modules whose start-up step runs before DosVerStart.
+uint8_t AskDosMajor();
 bool DosVersionAtLeast(uint8_t major, uint8_t minor);
 // The suite's gate: DOS 2.10 or later.
 inline bool DosVersionSupported() { return DosVersionAtLeast(2, 10); }

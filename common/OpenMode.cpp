@@ -1,18 +1,10 @@
 #include "common/OpenMode.h"
 
-#include "platform/Pc.h"
-#include "platform/Platform.h"
+#include "common/DosVer.h"
 
 namespace {
 
 uint8_t savedOpenMode;
-
-uint8_t AskDosMajor() {
-    platform::Registers registers{};
-    registers.ax = uint16_t(pc::dos::kGetVersion << 8);
-    platform::CallInterrupt(pc::interrupt::kDos, registers);
-    return registers.al();
-}
 
 }  // namespace
 

@@ -35,6 +35,30 @@ private:
     uint8_t position_;
 };
 
+constexpr uint16_t kEnvironmentSegmentWord = 0x2C;  // in the program prefix
+constexpr uint16_t kEnvironmentLimit = 32768;
+
+uint8_t EnvironmentByte(uint16_t offset) {
+    uint16_t segment = platform::PeekWord(platform::FarPtr{kEnvironmentSegmentWord, PrefixSegment()});
+    return platform::PeekByte(platform::FarPtr{offset, segment});
+}
+
+// Where the strings end: the offset of the NUL that closes the last one.
+uint16_t EnvironmentEnd() {
+    uint16_t offset = 0;
+    while (offset < kEnvironmentLimit && EnvironmentByte(offset) != 0)
+        while (offset < kEnvironmentLimit && EnvironmentByte(offset++) != 0) {
+        }
+    return offset;
+}
+
+ShortStr TextAt(uint16_t offset) {
+    ShortStr text;
+    while (offset < kEnvironmentLimit && EnvironmentByte(offset) != 0 && text.Length() < ShortStr::kMaxLength)
+        text.Append(char(EnvironmentByte(offset++)));
+    return text;
+}
+
 }  // namespace
 
 uint8_t ParamCount() {
@@ -51,6 +75,24 @@ ShortStr ParamStr(uint8_t n) {
     for (uint8_t i = 1; words.Next(word); ++i)
         if (i == n) return word;
     return ShortStr();
+}
+
+ShortStr EnvironmentValue(const char* name) {
+    uint16_t offset = 0;
+    while (offset < kEnvironmentLimit && EnvironmentByte(offset) != 0) {
+        uint16_t i = 0;
+        while (name[i] != '\0' && EnvironmentByte(uint16_t(offset + i)) == uint8_t(name[i])) ++i;
+        if (name[i] == '\0' && EnvironmentByte(uint16_t(offset + i)) == '=') return TextAt(uint16_t(offset + i + 1));
+        while (offset < kEnvironmentLimit && EnvironmentByte(offset++) != 0) {
+        }
+    }
+    return ShortStr();
+}
+
+ShortStr ProgramNameBehindEnvironment() {
+    uint16_t end = EnvironmentEnd();
+    uint16_t count = uint16_t(EnvironmentByte(uint16_t(end + 1)) | EnvironmentByte(uint16_t(end + 2)) << 8);
+    return count == 0 ? ShortStr() : TextAt(uint16_t(end + 3));
 }
 
 }  // namespace runtime

@@ -52,6 +52,7 @@ int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
 
 VirtualPc::VirtualPc() : memory_(kMemorySize, 0), previous_(active) {
     active = this;
+    files_ = std::make_unique<FileSystem>(*this);
     InstallBios();
     for (int i = 0; i < 3; ++i) originalVectors_[i] = Vector(kRuntimeVectors[i]);
 }
@@ -221,9 +222,14 @@ void VirtualPc::SetMemoryTop(uint16_t segment) { memoryTop_ = segment; }
 
 void VirtualPc::AddProgram(const std::string& fullName, ChildProgram program, uint16_t paragraphs) {
     programs_[fullName] = Child{std::move(program), paragraphs};
+    if (fullName.size() > 3 && fullName[1] == ':' && !files_->Exists(fullName)) files_->AddFile(fullName, "MZ");
 }
 
 void VirtualPc::FailNextResize(uint16_t dosError) { failNextResize_ = dosError; }
+
+void VirtualPc::TypeLateKeys(const std::vector<uint16_t>& keys) {
+    lateKeys_.insert(lateKeys_.end(), keys.begin(), keys.end());
+}
 
 void VirtualPc::TypeKeys(const std::vector<uint16_t>& keys) {
     pendingKeys_.insert(pendingKeys_.end(), keys.begin(), keys.end());
@@ -260,8 +266,20 @@ void VirtualPc::PrepareProgram(const std::string& commandTail) {
     std::memcpy(&Byte(psp, pc::psp::kCommandTail + 1), commandTail.data(), commandTail.size());
     Byte(psp, uint16_t(pc::psp::kCommandTail + 1 + commandTail.size())) = '\r';
 
-    static const char environment[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\1\0C:\\TOOL.EXE";
-    std::memcpy(&Byte(layout::kEnvironment, 0), environment, sizeof environment);
+    std::string environment;
+    for (const std::string& variable : environment_) environment += variable + '\0';
+    environment += std::string("\0\1\0", 3) + programPath_ + '\0';
+    if (environment.size() > uint32_t(layout::kPrefix - layout::kEnvironment) * 16)
+        throw RigError("the environment does not fit below the program");
+    std::memcpy(&Byte(layout::kEnvironment, 0), environment.data(), environment.size());
+}
+
+void VirtualPc::SetEnvironment(const std::vector<std::string>& variables) { environment_ = variables; }
+
+void VirtualPc::SetProgramPath(const std::string& fullName) { programPath_ = fullName; }
+
+uint32_t VirtualPc::DosNow() const {
+    return PackedTime(year_, month_, day_, hour_, minute_, second_);
 }
 
 int VirtualPc::Run(Program program, const std::string& commandTail) {
@@ -271,9 +289,11 @@ int VirtualPc::Run(Program program, const std::string& commandTail) {
     writes_.clear();
     stderr_.clear();
     runningProgram = std::move(program);
+    files_->ProgramStarts();
     try {
         RuntimeMain();
     } catch (const ProgramEnded& ended) {
+        files_->ProgramEnds();
         return ended.code;
     }
     throw RigError("the program returned without ending through DOS");
@@ -340,6 +360,9 @@ void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
 
 void VirtualPc::Dos(Registers& r) {
     SetCarry(r, false);
+    bool console = (r.ah() == pc::dos::kWriteHandle && r.bx <= 4) ||
+                   (r.ah() == pc::dos::kIoctl && r.al() == pc::dos::kIoctlGetDeviceInfo);
+    if (!console && files_->Serve(r)) return;
     switch (r.ah()) {
         case pc::dos::kPrintString: {
             std::string text;
@@ -353,7 +376,6 @@ void VirtualPc::Dos(Registers& r) {
             r.setAl('$');
             break;
         }
-        case pc::dos::kGetCurrentDrive: r.setAl(2); break;
         case pc::dos::kSetVector: SetVector(r.al(), FarPtr{r.dx, r.ds}); break;
         case pc::dos::kGetDate:
             r.cx = year_;
@@ -472,6 +494,10 @@ void VirtualPc::DosExec(Registers& r) {
 
 void VirtualPc::DosIoctl(Registers& r) {
     if (r.al() != pc::dos::kIoctlGetDeviceInfo) throw RigError("IOCTL " + Hex(r.al(), 2) + "h is not provided");
+    if (files_->OwnsHandle(r.bx)) {
+        r.dx = 0x0002;  // a file on drive C:
+        return;
+    }
     if (r.bx > 4) {
         Fail(r, pc::dos::kErrorInvalidHandle);
         return;
@@ -497,6 +523,11 @@ void VirtualPc::RefillKeyboardBuffer() {
 
 uint16_t VirtualPc::NextKey(bool remove) {
     uint16_t head = Byte(pc::bios::kDataSegment, kKeyboardHead);
+    if (head == Byte(pc::bios::kDataSegment, kKeyboardTail) && remove && !lateKeys_.empty()) {
+        pendingKeys_.insert(pendingKeys_.end(), lateKeys_.begin(), lateKeys_.end());
+        lateKeys_.clear();
+        RefillKeyboardBuffer();
+    }
     if (head == Byte(pc::bios::kDataSegment, kKeyboardTail)) {
         if (remove) throw RigError("the program waits for a key and none is left to type");
         return 0;
@@ -517,6 +548,16 @@ void VirtualPc::Keyboard(Registers& r) {
         case pc::keyboard::kStatus:
         case pc::keyboard::kStatusExtended: {
             uint16_t key = NextKey(false);
+            if (Byte(pc::bios::kDataSegment, kKeyboardHead) == Byte(pc::bios::kDataSegment, kKeyboardTail) &&
+                pendingKeys_.empty() && !lateKeys_.empty()) {
+                // The program has seen the keyboard empty: the late keys come now,
+                // one call later, as a user's would.
+                pendingKeys_.insert(pendingKeys_.end(), lateKeys_.begin(), lateKeys_.end());
+                lateKeys_.clear();
+                r.flags = uint16_t(r.flags | 0x40);
+                RefillKeyboardBuffer();
+                break;
+            }
             bool available = Byte(pc::bios::kDataSegment, kKeyboardHead) != Byte(pc::bios::kDataSegment, kKeyboardTail);
             if (available) r.ax = key;
             r.flags = uint16_t(available ? r.flags & ~0x40 : r.flags | 0x40);  // ZF set: no key

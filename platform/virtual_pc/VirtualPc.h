@@ -8,11 +8,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/virtual_pc/FileSystem.h"
 
 namespace vpc {
 
@@ -95,6 +97,15 @@ public:
     // The next resize of the program's block fails with `dosError`.
     void FailNextResize(uint16_t dosError);
 
+    // The environment a program finds ("PATH=C:\DOS"), and the full name of
+    // the program itself that DOS 3 puts behind it.
+    void SetEnvironment(const std::vector<std::string>& variables);
+    void SetProgramPath(const std::string& fullName);
+    // Keys that arrive only once the program has found the keyboard empty:
+    // typed after a question that first throws away what was typed ahead.
+    void TypeLateKeys(const std::vector<uint16_t>& keys);
+    FileSystem& Files() { return *files_; }
+
     // A service reached through `address`, e.g. a driver's entry point.
     void AttachService(platform::FarPtr address, Service service);
     void SetVector(uint8_t number, platform::FarPtr handler);
@@ -126,6 +137,8 @@ public:
     platform::FarPtr AddressOf(const void* object);
     void* NearPointer(platform::FarPtr address);
     platform::ProgramLayout Layout() const;
+    uint8_t DosMajor() const { return dosMajor_; }
+    uint32_t DosNow() const;  // the date and time, packed as a directory entry holds them
 
 private:
     void InstallBios();
@@ -171,7 +184,10 @@ private:
     uint32_t stdoutAcceptBytes_ = 0;
     uint16_t stdoutFailError_ = 0;
     uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
-    std::deque<uint16_t> pendingKeys_;
+    std::deque<uint16_t> pendingKeys_, lateKeys_;
+    std::vector<std::string> environment_{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
+    std::string programPath_ = "C:\\TOOL.EXE";
+    std::unique_ptr<FileSystem> files_;
     uint8_t videoMode_ = 3, videoRows_ = 25;
     bool ega_ = true;
     uint32_t beeps_ = 0;

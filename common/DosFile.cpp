@@ -1,0 +1,190 @@
+#include "common/DosFile.h"
+
+#include "platform/Pc.h"
+#include "runtime/Runtime.h"
+
+namespace dosfile {
+namespace {
+
+constexpr uint8_t kSetDta = 0x1A;
+constexpr uint8_t kFreeSpace = 0x36;
+constexpr uint8_t kCreate = 0x3C;
+constexpr uint8_t kOpen = 0x3D;
+constexpr uint8_t kClose = 0x3E;
+constexpr uint8_t kRead = 0x3F;
+constexpr uint8_t kDelete = 0x41;
+constexpr uint8_t kAttributes = 0x43;
+constexpr uint8_t kCurrentDirectory = 0x47;
+constexpr uint8_t kFindFirst = 0x4E;
+constexpr uint8_t kFindNext = 0x4F;
+constexpr uint8_t kRename = 0x56;
+constexpr uint8_t kFileTime = 0x57;
+
+// A ShortStr as DOS wants a name: NUL-ended.
+struct AsciiName {
+    explicit AsciiName(const ShortStr& name) {
+        for (uint16_t i = 0; i < name.Length(); ++i) text[i] = name[i + 1];
+        text[name.Length()] = '\0';
+    }
+    char text[ShortStr::kMaxLength + 1];
+};
+
+uint16_t Call(platform::Registers& registers) {
+    platform::CallInterrupt(pc::interrupt::kDos, registers);
+    return registers.carry() ? registers.ax : 0;
+}
+
+uint16_t CallWithName(uint16_t ax, const ShortStr& name, platform::Registers& registers) {
+    AsciiName ascii(name);
+    platform::FarPtr address = platform::AddressOf(ascii.text);
+    registers.ax = ax;
+    registers.ds = address.segment;
+    registers.dx = address.offset;
+    return Call(registers);
+}
+
+void SetDta(FindRecord& record) {
+    platform::FarPtr address = platform::AddressOf(&record);
+    platform::Registers registers{};
+    registers.setAh(kSetDta);
+    registers.ds = address.segment;
+    registers.dx = address.offset;
+    Call(registers);
+}
+
+uint16_t Transfer(uint8_t service, uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
+    platform::Registers registers{};
+    registers.setAh(service);
+    registers.bx = handle;
+    registers.cx = count;
+    registers.ds = buffer.segment;
+    registers.dx = buffer.offset;
+    uint16_t result = Call(registers);
+    done = result == 0 ? registers.ax : 0;
+    return result;
+}
+
+}  // namespace
+
+uint16_t FindFirst(const ShortStr& spec, uint8_t attributes, FindRecord& record) {
+    SetDta(record);
+    platform::Registers registers{};
+    registers.cx = attributes;
+    return CallWithName(uint16_t(kFindFirst << 8), spec, registers);
+}
+
+uint16_t FindNext(FindRecord& record) {
+    SetDta(record);
+    platform::Registers registers{};
+    registers.setAh(kFindNext);
+    return Call(registers);
+}
+
+uint16_t Open(const ShortStr& name, uint16_t& handle) {
+    platform::Registers registers{};
+    uint16_t result = CallWithName(uint16_t(kOpen << 8 | runtime::OpenMode), name, registers);
+    handle = registers.ax;
+    return result;
+}
+
+uint16_t Create(const ShortStr& name, uint16_t& handle) {
+    platform::Registers registers{};
+    registers.cx = 0;
+    uint16_t result = CallWithName(uint16_t(kCreate << 8), name, registers);
+    handle = registers.ax;
+    return result;
+}
+
+uint16_t Close(uint16_t handle) {
+    platform::Registers registers{};
+    registers.setAh(kClose);
+    registers.bx = handle;
+    return Call(registers);
+}
+
+uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
+    return Transfer(kRead, handle, buffer, count, done);
+}
+
+uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
+    return Transfer(pc::dos::kWriteHandle, handle, buffer, count, done);
+}
+
+uint16_t GetTime(uint16_t handle, uint32_t& time) {
+    platform::Registers registers{};
+    registers.ax = uint16_t(kFileTime << 8 | 0);
+    registers.bx = handle;
+    uint16_t result = Call(registers);
+    time = uint32_t(registers.dx) << 16 | registers.cx;
+    return result;
+}
+
+uint16_t SetTime(uint16_t handle, uint32_t time) {
+    platform::Registers registers{};
+    registers.ax = uint16_t(kFileTime << 8 | 1);
+    registers.bx = handle;
+    registers.cx = uint16_t(time);
+    registers.dx = uint16_t(time >> 16);
+    return Call(registers);
+}
+
+uint16_t Delete(const ShortStr& name) {
+    platform::Registers registers{};
+    return CallWithName(uint16_t(kDelete << 8), name, registers);
+}
+
+uint16_t Rename(const ShortStr& oldName, const ShortStr& newName) {
+    AsciiName target(newName);
+    platform::FarPtr address = platform::AddressOf(target.text);
+    platform::Registers registers{};
+    registers.es = address.segment;
+    registers.di = address.offset;
+    return CallWithName(uint16_t(kRename << 8), oldName, registers);
+}
+
+uint16_t GetAttributes(const ShortStr& name, uint16_t& attributes) {
+    platform::Registers registers{};
+    uint16_t result = CallWithName(uint16_t(kAttributes << 8 | 0), name, registers);
+    attributes = registers.cx;
+    return result;
+}
+
+uint16_t SetAttributes(const ShortStr& name, uint16_t attributes) {
+    platform::Registers registers{};
+    registers.cx = attributes;
+    return CallWithName(uint16_t(kAttributes << 8 | 1), name, registers);
+}
+
+uint8_t CurrentDrive() {
+    platform::Registers registers{};
+    registers.setAh(pc::dos::kGetCurrentDrive);
+    Call(registers);
+    return registers.al();
+}
+
+uint16_t CurrentDirectory(uint8_t drive, ShortStr& path) {
+    char buffer[64];
+    buffer[0] = '\0';
+    platform::FarPtr address = platform::AddressOf(buffer);
+    platform::Registers registers{};
+    registers.setAh(kCurrentDirectory);
+    registers.dx = drive;
+    registers.ds = address.segment;
+    registers.si = address.offset;
+    uint16_t result = Call(registers);
+    path = ShortStr();
+    if (result == 0)
+        for (uint8_t i = 0; i < sizeof buffer && buffer[i] != '\0'; ++i) path.Append(buffer[i]);
+    return result;
+}
+
+int32_t FreeSpace(uint8_t drive) {
+    platform::Registers registers{};
+    registers.setAh(kFreeSpace);
+    registers.dx = drive;
+    Call(registers);
+    if (registers.ax == 0xFFFF) return -1;
+    return int32_t(uint32_t(registers.ax) * registers.cx * registers.bx);
+}
+
+}  // namespace dosfile

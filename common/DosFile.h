@@ -1,0 +1,60 @@
+// The DOS file services the file tools share, one call each: names go in as
+// ShortStr, results come back as the DOS error code (0 for success) with any
+// value in an out-parameter. Nothing here writes a message.
+#pragma once
+
+#include "common/ShortStr.h"
+#include "platform/Platform.h"
+
+namespace dosfile {
+
+namespace attr {
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kSystem = 0x04;
+constexpr uint8_t kVolume = 0x08;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kArchive = 0x20;
+}  // namespace attr
+
+namespace error {
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kNoMoreFiles = 18;
+}  // namespace error
+
+// What a directory search leaves in the disk transfer area.
+struct FindRecord {
+    uint8_t reserved[21];  // DOS's own, for find next
+    uint8_t attributes;
+    uint32_t time;         // packed: date in the high word
+    uint32_t size;
+    char name[13];         // NUL-ended
+} __attribute__((packed));
+
+uint16_t FindFirst(const ShortStr& spec, uint8_t attributes, FindRecord& record);
+uint16_t FindNext(FindRecord& record);
+
+// Opens an existing file with the run time's OpenMode byte.
+uint16_t Open(const ShortStr& name, uint16_t& handle);
+// Creates the file, or cuts an existing one to nothing; open for both ways.
+uint16_t Create(const ShortStr& name, uint16_t& handle);
+uint16_t Close(uint16_t handle);
+uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
+uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
+uint16_t GetTime(uint16_t handle, uint32_t& time);
+uint16_t SetTime(uint16_t handle, uint32_t time);
+uint16_t Delete(const ShortStr& name);
+uint16_t Rename(const ShortStr& oldName, const ShortStr& newName);
+uint16_t GetAttributes(const ShortStr& name, uint16_t& attributes);
+uint16_t SetAttributes(const ShortStr& name, uint16_t attributes);
+
+// Drive numbers: 0 the current drive, 1 A, 2 B, ...
+uint8_t CurrentDrive();  // 0 = A
+// The drive's current directory without drive and leading backslash ("" at the root).
+uint16_t CurrentDirectory(uint8_t drive, ShortStr& path);
+// Free bytes on the drive; -1 when DOS does not know it or cannot read it.
+int32_t FreeSpace(uint8_t drive);
+
+}  // namespace dosfile

@@ -1,0 +1,293 @@
+#include "common/FilePath.h"
+
+#include "common/DosFile.h"
+#include "common/DosVer.h"
+#include "common/OpenMode.h"
+#include "common/TextHelpers.h"
+#include "runtime/Heap.h"
+#include "runtime/ProgramArgs.h"
+
+ShortStr ProgramPath;
+ShortStr SplitDir;
+ShortStr SplitName;
+ShortStr SplitExt;
+uint16_t FileIoResult;
+uint16_t CopyResult;
+ShortStr CopyKeptName;
+
+namespace {
+
+constexpr uint8_t kSplitDirMax = 67;
+constexpr uint8_t kSplitNameMax = 8;
+constexpr uint8_t kSplitExtMax = 4;
+constexpr uint16_t kCopyBufferSize = 65520;
+constexpr uint8_t kOrdinaryFiles = dosfile::attr::kArchive;  // search attribute: no hidden, system or directories
+
+ShortStr workPath;  // shared by LocateFile, IsDirectory and JoinPath
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsRoot(const ShortStr& path) { return path.Length() == 3 && path[2] == ':' && path[3] == '\\'; }
+
+bool AnyEntry(const ShortStr& spec) {
+    dosfile::FindRecord record;
+    return dosfile::FindFirst(spec, kOrdinaryFiles, record) == 0;
+}
+
+// Whether DOS knows `name` as something other than a directory or a volume
+// label: a file, hidden and system files included.
+bool IsFileEntry(const ShortStr& name) {
+    uint16_t attributes;
+    if (dosfile::GetAttributes(name, attributes) != 0) return false;
+    return (attributes & (dosfile::attr::kDirectory | dosfile::attr::kVolume)) == 0;
+}
+
+}  // namespace
+
+void InitProgramPath() { ProgramPath = AskDosMajor() >= 3 ? runtime::ProgramNameBehindEnvironment() : ShortStr(); }
+
+ShortStr ExpandPath(const ShortStr& name) {
+    ShortStr text = UpperStr(name);
+    char drive;
+    ShortStr rest;
+    if (text.Length() >= 2 && text[2] == ':') {
+        drive = text[1];
+        rest = text.Sub(3, 255);
+    } else {
+        drive = char('A' + dosfile::CurrentDrive());
+        rest = text;
+    }
+    if (rest.Empty() || !IsSeparator(rest[1])) {
+        ShortStr current;
+        dosfile::CurrentDirectory(uint8_t(drive - 'A' + 1), current);
+        ShortStr absolute("\\");
+        absolute.Append(UpperStr(current));
+        if (!current.Empty()) absolute.Append('\\');
+        absolute.Append(rest);
+        rest = absolute;
+    }
+    // Rebuild from the parts; ".." never climbs above the root.
+    ShortStr result;
+    result.Append(drive).Append(':');
+    uint16_t position = 1;
+    while (position <= rest.Length()) {
+        while (position <= rest.Length() && IsSeparator(rest[position])) ++position;
+        uint16_t start = position;
+        while (position <= rest.Length() && !IsSeparator(rest[position])) ++position;
+        ShortStr part = rest.Sub(start, uint16_t(position - start));
+        if (part.Empty() || part == ".") continue;
+        if (part == "..") {
+            while (result.Length() > 2 && result.Last() != '\\') result.SetLength(uint8_t(result.Length() - 1));
+            if (result.Length() > 2) result.SetLength(uint8_t(result.Length() - 1));
+            continue;
+        }
+        result.Append('\\').Append(part);
+    }
+    if (result.Length() == 2 || IsSeparator(rest.Last())) result.Append('\\');
+    return result;
+}
+
+ShortStr LocateFile(const ShortStr& name) {
+    if (IsDirectory(name)) return ExpandPath(name);
+
+    ShortStr list = PathDir(ProgramPath);
+    if (list.Length() > 3 && list.Last() == '\\') list.SetLength(uint8_t(list.Length() - 1));
+    if (!list.Empty()) list.Append(';');
+    ShortStr dataPath = runtime::EnvironmentValue("DPATH");
+    if (!dataPath.Empty()) {
+        dataPath.Append(';').Append(list);
+        list = dataPath;
+    }
+    list.Append(runtime::EnvironmentValue("PATH"));
+
+    ShortStr found = name;
+    if (!IsFileEntry(name)) {
+        uint16_t position = 1;
+        bool located = false;
+        while (!located && position <= list.Length()) {
+            uint16_t start = position;
+            while (position <= list.Length() && list[position] != ';') ++position;
+            workPath = list.Sub(start, uint16_t(position - start));
+            ++position;
+            if (workPath.Empty()) continue;
+            if (workPath.Last() != ':' && workPath.Last() != '\\') workPath.Append('\\');
+            workPath.Append(name);
+            located = IsFileEntry(workPath);
+        }
+        if (located) found = workPath;
+    }
+    return ExpandPath(found);
+}
+
+void SplitPath(const ShortStr& path) {
+    ShortStr text = path;
+    bool bareDrive = text.Length() == 2 && text[2] == ':';
+    if (!bareDrive && !(text.Length() > 0 && text.Last() == '\\') && IsDirectory(text)) text.Append('\\');
+    uint16_t dirEnd = text.Length();
+    while (dirEnd > 0 && text[dirEnd] != '\\' && text[dirEnd] != ':') --dirEnd;
+    uint16_t dot = text.Length();
+    while (dot > dirEnd && text[dot] != '.') --dot;
+    if (dot == dirEnd) dot = uint16_t(text.Length() + 1);
+    SplitDir = text.Sub(1, dirEnd < kSplitDirMax ? dirEnd : kSplitDirMax);
+    SplitName = UpperStr(text.Sub(uint16_t(dirEnd + 1), uint16_t(dot - dirEnd - 1)).Sub(1, kSplitNameMax));
+    SplitExt = UpperStr(text.Sub(dot, kSplitExtMax));
+}
+
+ShortStr PathDir(const ShortStr& path) {
+    SplitPath(path);
+    return SplitDir.Empty() ? ShortStr() : ExpandPath(SplitDir);
+}
+
+ShortStr PathName(const ShortStr& path) {
+    SplitPath(path);
+    return SplitName;
+}
+
+ShortStr PathExt(const ShortStr& path) {
+    SplitPath(path);
+    return SplitExt;
+}
+
+bool IsDirectory(const ShortStr& path) {
+    workPath = TrimBlanks(path);
+    if (workPath.Empty()) return false;
+    workPath = ExpandPath(workPath);
+    if (workPath.Length() > 1 && workPath.Last() == '\\' && workPath[uint16_t(workPath.Length() - 1)] != ':')
+        workPath.SetLength(uint8_t(workPath.Length() - 1));
+    if (IsRoot(workPath)) return true;
+    uint16_t attributes;
+    if (dosfile::GetAttributes(workPath, attributes) != 0) return false;
+    return (attributes & dosfile::attr::kDirectory) != 0;
+}
+
+bool FileExists(const ShortStr& name) { return !name.Empty() && AnyEntry(name); }
+
+bool FileExistsOnPath(const ShortStr& name) {
+    if (name.Empty()) return false;
+    if (FileExists(name)) return true;
+    ShortStr list = runtime::EnvironmentValue("PATH");
+    for (uint16_t i = 1; i <= list.Length(); ++i)
+        if (list[i] == ';') list[i] = ' ';
+    do {
+        ShortStr directory = WordAt(list, 1);
+        list = TrimBlanks(DeleteWordAt(list, 1));
+        if (AnyEntry(JoinPath(directory, name))) return true;
+    } while (!list.Empty());
+    return false;
+}
+
+ShortStr JoinPath(const ShortStr& directory, const ShortStr& name) {
+    workPath = directory;
+    if (!workPath.Empty() && workPath.Last() != ':' && workPath.Last() != '\\') workPath.Append('\\');
+    workPath.Append(name);
+    return workPath;
+}
+
+void DeleteFile(const ShortStr& name) { FileIoResult = dosfile::Delete(name); }
+
+void RenameFile(const ShortStr& oldName, const ShortStr& newName) { FileIoResult = dosfile::Rename(oldName, newName); }
+
+ShortStr ShortenPath(const ShortStr& path, uint8_t width) {
+    ShortStr tail = TrimBlanks(path);
+    while (tail.Length() > width) tail.Delete(1, 1);
+    tail = TrimBlanks(tail);
+    if (path.Length() > width && path.Length() >= 2 && path[2] == ':') {
+        ShortStr shortened = path.Sub(1, 2);
+        shortened.Append("...");
+        shortened.Append(tail.Sub(6, 255));
+        return shortened;
+    }
+    return tail;
+}
+
+// --- The copy engine
+
+void CopyFile(const ShortStr& source, const ShortStr& destination) {
+    CopyKeptName = ShortStr();
+    CopyResult = copy_result::kInputOpen;
+    uint16_t input, output;
+    SetOpenMode(OpenAccess::kRead, OpenShare::kDenyNone);
+    uint16_t opened = dosfile::Open(source, input);
+    RestoreOpenMode();
+    if (opened != 0) return;
+    uint32_t stamp;
+    if (dosfile::GetTime(input, stamp) != 0) {
+        dosfile::Close(input);
+        return;
+    }
+
+    ShortStr temporary = JoinPath(PathDir(destination), kCopyTemporaryName);
+    CopyResult = copy_result::kOutputOpen;
+    if (dosfile::Create(temporary, output) != 0) {
+        dosfile::Close(input);
+        return;
+    }
+    auto abandon = [&](uint16_t result) {
+        dosfile::Close(input);
+        dosfile::Close(output);
+        dosfile::Delete(temporary);
+        CopyResult = result;
+    };
+    if (runtime::LargestFreeBlock() < kCopyBufferSize) {
+        abandon(copy_result::kBufferMemory);
+        return;
+    }
+    platform::FarPtr buffer = runtime::HeapAllocate(kCopyBufferSize);
+    CopyResult = copy_result::kDone;
+    uint16_t count;
+    do {
+        uint16_t written;
+        if (dosfile::Read(input, buffer, kCopyBufferSize, count) != 0) {
+            runtime::HeapFree(buffer, kCopyBufferSize);
+            abandon(copy_result::kInputRead);
+            return;
+        }
+        if (count > 0 && (dosfile::Write(output, buffer, count, written) != 0 || written < count)) {
+            runtime::HeapFree(buffer, kCopyBufferSize);
+            abandon(copy_result::kOutputWrite);
+            return;
+        }
+    } while (count == kCopyBufferSize);
+    runtime::HeapFree(buffer, kCopyBufferSize);
+    dosfile::Close(input);
+    dosfile::Close(output);
+
+    // The stamp goes on last, on a handle that writes nothing more, so that
+    // closing it keeps the stamp.
+    if (dosfile::Open(temporary, output) != 0) {
+        dosfile::Delete(temporary);
+        CopyResult = copy_result::kOutputTime;
+        return;
+    }
+    uint16_t stamped = dosfile::SetTime(output, stamp);
+    dosfile::Close(output);
+    if (stamped != 0) {
+        dosfile::Delete(temporary);
+        CopyResult = copy_result::kOutputTime;
+        return;
+    }
+
+    DeleteFile(destination);
+    bool oldOutputGone = FileIoResult == 0;
+    RenameFile(temporary, destination);
+    if (FileIoResult != 0) {
+        CopyResult = copy_result::kRename;
+        // With the old output deleted the temporary file is the only copy
+        // there: keep it, so that nothing the user had is lost.
+        if (oldOutputGone) CopyKeptName = ExpandPath(temporary);
+        else dosfile::Delete(temporary);
+    }
+}
+
+const char* CopyResultText(uint16_t result) {
+    switch (result) {
+        case copy_result::kInputOpen: return "Input file open error";
+        case copy_result::kOutputOpen: return "Output file open error";
+        case copy_result::kInputRead: return "Input file read error";
+        case copy_result::kOutputWrite: return "Output file write error";
+        case copy_result::kOutputTime: return "Could not set output file time";
+        case copy_result::kRename: return "Could not rename temporary file";
+        case copy_result::kBufferMemory: return "Insufficient memory for I/O buffer";
+        default: return "";
+    }
+}

@@ -1,0 +1,921 @@
+#include "platform/virtual_pc/FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Pc.h"
+#include "platform/virtual_pc/VirtualPc.h"
+
+namespace vpc {
+
+using platform::FarPtr;
+using platform::Registers;
+
+namespace {
+
+namespace error {
+constexpr uint16_t kFunction = 1;
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpen = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kInvalidAccess = 12;
+constexpr uint16_t kInvalidDrive = 15;
+constexpr uint16_t kNotSameDevice = 17;
+constexpr uint16_t kNoMoreFiles = 18;
+}  // namespace error
+
+// Critical-error codes, as interrupt 24h receives them in DI.
+constexpr uint8_t kCriticalWriteProtect = 0;
+constexpr uint8_t kCriticalNotReady = 2;
+
+constexpr uint16_t kFirstFileHandle = 5;
+constexpr uint16_t kLastHandle = 19;
+constexpr uint8_t kSearchMark = 0xA5;  // in the reserved part of a search record
+
+void SetCarry(Registers& r, bool carry) { r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1); }
+
+void Fail(Registers& r, uint16_t code) {
+    r.ax = code;
+    SetCarry(r, true);
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+// One part of a path as DOS stores it: upper case, the name cut to 8 and the
+// extension to 3 characters.
+std::string EightThree(const std::string& part) {
+    if (part == "." || part == "..") return part;
+    std::string upper;
+    for (char c : part) upper += Upper(c);
+    size_t dot = upper.find('.');
+    std::string name = upper.substr(0, dot), ext = dot == std::string::npos ? "" : upper.substr(dot + 1);
+    if (name.size() > 8) name.resize(8);
+    if (ext.size() > 3) ext.resize(3);
+    return ext.empty() ? name : name + "." + ext;
+}
+
+// The 11 characters of a directory entry's name field: "REPORT  TXT".
+std::string Field(const std::string& name) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    base.resize(8, ' ');
+    ext.resize(3, ' ');
+    return base + ext;
+}
+
+// A search pattern's field: "*" fills the rest of its part with "?".
+std::string PatternField(const std::string& pattern) {
+    if (pattern == "." || pattern == "..") return Field(pattern == "." ? "." : "..");
+    size_t dot = pattern.find('.');
+    std::string base = pattern.substr(0, dot), ext = dot == std::string::npos ? "" : pattern.substr(dot + 1);
+    auto expand = [](std::string part, size_t width) {
+        std::string out;
+        for (char c : part) {
+            if (out.size() == width) break;
+            if (c == '*') {
+                out.resize(width, '?');
+                break;
+            }
+            out += Upper(c);
+        }
+        out.resize(width, ' ');
+        return out;
+    };
+    return expand(base, 8) + expand(ext, 3);
+}
+
+bool Matches(const std::string& patternField, const std::string& name) {
+    std::string field = Field(name);
+    if (name == "." || name == "..") field = std::string(name) + std::string(11 - name.size(), ' ');
+    for (size_t i = 0; i < 11; ++i)
+        if (patternField[i] != '?' && patternField[i] != field[i]) return false;
+    return true;
+}
+
+bool HasWildCards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+}  // namespace
+
+uint32_t PackedTime(int year, int month, int day, int hour, int minute, int second) {
+    uint32_t date = uint32_t((year - 1980) << 9 | month << 5 | day);
+    uint32_t time = uint32_t(hour << 11 | minute << 5 | second / 2);
+    return date << 16 | time;
+}
+
+struct FileSystem::Node {
+    std::string name;
+    uint8_t attributes = 0;
+    uint32_t time = 0;
+    std::string bytes;
+    std::vector<std::shared_ptr<Node>> children;
+    bool IsDirectory() const { return (attributes & attr::kDirectory) != 0; }
+};
+
+struct FileSystem::Drive {
+    char letter;
+    DriveSetup setup;
+    std::shared_ptr<Node> root = std::make_shared<Node>();
+    std::string currentDirectory;  // "" for the root, else "DATA\SUB"
+};
+
+struct FileSystem::Handle {
+    std::shared_ptr<Node> node;
+    std::string fullName;
+    Drive* drive;
+    uint8_t access;  // 0 read, 1 write, 2 both
+    uint32_t position = 0;
+    bool written = false;
+    bool timeSet = false;
+};
+
+struct FileSystem::Search {
+    std::shared_ptr<Node> directory;
+    std::string patternField;
+    uint8_t attributes;
+    size_t next = 0;  // index into the entries as a search lists them
+    bool withDots;
+};
+
+struct FileSystem::Fault {
+    uint8_t service;
+    uint16_t dosError;
+    std::string nameHas;
+    int countdown;
+    uint16_t shortBytes;
+};
+
+// A name taken apart: its drive and its parts below the root, all in DOS's form.
+struct FileSystem::Resolved {
+    Drive* drive = nullptr;
+    std::vector<std::string> parts;
+    uint16_t error = 0;  // path not found, invalid drive
+    std::string Full() const {
+        std::string full(1, drive->letter);
+        full += ":";
+        for (const std::string& part : parts) full += "\\" + part;
+        if (parts.empty()) full += "\\";
+        return full;
+    }
+};
+
+FileSystem::FileSystem(VirtualPc& machine) : machine_(machine), dta_{0x80, layout::kPrefix} {
+    DriveSetup c;
+    c.sectorsPerCluster = 4;
+    c.totalClusters = 20000;  // 40 MB
+    AddDrive('C', c);
+}
+
+FileSystem::~FileSystem() = default;
+
+// --- Setting up
+
+void FileSystem::AddDrive(char letter, const DriveSetup& setup) {
+    auto drive = std::make_unique<Drive>();
+    drive->letter = Upper(letter);
+    drive->setup = setup;
+    drive->root->attributes = attr::kDirectory;
+    drives_[drive->letter] = std::move(drive);
+}
+
+void FileSystem::SetCurrentDrive(char letter) {
+    if (DriveOf(letter) == nullptr) throw RigError(std::string("no drive ") + letter);
+    currentDrive_ = Upper(letter);
+}
+
+void FileSystem::SetCurrentDirectory(char letter, const std::string& path) {
+    Drive* drive = DriveOf(letter);
+    std::string full = std::string(1, Upper(letter)) + ":" + path;
+    const Node* node = Find(full);
+    if (drive == nullptr || node == nullptr || !node->IsDirectory()) throw RigError("no directory " + full);
+    Resolved resolved = Resolve(full, false);
+    drive->currentDirectory.clear();
+    for (const std::string& part : resolved.parts)
+        drive->currentDirectory += (drive->currentDirectory.empty() ? "" : "\\") + part;
+}
+
+void FileSystem::AddDirectory(const std::string& fullName, uint8_t attributes) {
+    std::string leaf;
+    Node* parent = Parent(fullName, leaf, true);
+    auto node = std::make_shared<Node>();
+    node->name = leaf;
+    node->attributes = uint8_t(attributes | attr::kDirectory);
+    node->time = NowPacked();
+    parent->children.push_back(node);
+}
+
+void FileSystem::AddFile(const std::string& fullName, const std::string& bytes, uint8_t attributes, uint32_t time) {
+    std::string leaf;
+    Node* parent = Parent(fullName, leaf, true);
+    for (auto& child : parent->children)
+        if (child->name == leaf) {
+            child->bytes = bytes;
+            child->attributes = attributes;
+            child->time = time;
+            return;
+        }
+    auto node = std::make_shared<Node>();
+    node->name = leaf;
+    node->attributes = attributes;
+    node->time = time;
+    node->bytes = bytes;
+    parent->children.push_back(node);
+}
+
+void FileSystem::AddVolumeLabel(char letter, const std::string& label) {
+    Drive* drive = DriveOf(letter);
+    if (drive == nullptr) throw RigError(std::string("no drive ") + letter);
+    auto node = std::make_shared<Node>();
+    node->name = label;
+    node->attributes = attr::kVolume;
+    drive->root->children.insert(drive->root->children.begin(), node);
+}
+
+void FileSystem::FailCall(uint8_t service, uint16_t dosError, const std::string& nameHas, int nth,
+                          uint16_t shortBytes) {
+    std::string upper;
+    for (char c : nameHas) upper += Upper(c);
+    faults_.push_back(Fault{service, dosError, upper, nth, shortBytes});
+}
+
+// --- Inspecting
+
+bool FileSystem::Exists(const std::string& fullName) const { return Find(fullName) != nullptr; }
+
+FileInfo FileSystem::Info(const std::string& fullName) const {
+    const Node* node = Find(fullName);
+    if (node == nullptr) throw RigError("no file " + fullName);
+    return FileInfo{node->name, node->attributes, node->time, node->bytes};
+}
+
+std::vector<std::string> FileSystem::List(const std::string& directory) const {
+    const Node* node = Find(directory);
+    if (node == nullptr || !node->IsDirectory()) throw RigError("no directory " + directory);
+    std::vector<std::string> names;
+    for (const auto& child : node->children) names.push_back(child->name);
+    return names;
+}
+
+uint16_t FileSystem::FreeClusters(char letter) const {
+    const Drive* drive = DriveOf(letter);
+    if (drive == nullptr) throw RigError(std::string("no drive ") + letter);
+    uint32_t used = UsedClusters(*drive);
+    return uint16_t(used >= drive->setup.totalClusters ? 0 : drive->setup.totalClusters - used);
+}
+
+int FileSystem::OpenHandles() const { return int(handles_.size()); }
+
+void FileSystem::ProgramStarts() {
+    dta_ = FarPtr{0x80, layout::kPrefix};
+    handlesLeftOpen_ = 0;
+}
+
+// DOS closes what a program leaves open when it ends.
+void FileSystem::ProgramEnds() {
+    handlesLeftOpen_ = int(handles_.size());
+    for (auto& [number, file] : handles_)
+        if (file.written) {
+            file.node->attributes |= attr::kArchive;
+            if (!file.timeSet) file.node->time = NowPacked();
+        }
+    handles_.clear();
+    searches_.clear();
+}
+
+bool FileSystem::OwnsHandle(uint16_t handle) const { return handles_.count(handle) != 0; }
+
+// --- The model's own workings
+
+FileSystem::Drive* FileSystem::DriveOf(char letter) {
+    auto drive = drives_.find(Upper(letter));
+    return drive == drives_.end() ? nullptr : drive->second.get();
+}
+
+const FileSystem::Drive* FileSystem::DriveOf(char letter) const {
+    auto drive = drives_.find(Upper(letter));
+    return drive == drives_.end() ? nullptr : drive->second.get();
+}
+
+FileSystem::Resolved FileSystem::Resolve(const std::string& name, bool) const {
+    Resolved resolved;
+    std::string rest = name;
+    char letter = currentDrive_;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        letter = Upper(rest[0]);
+        rest = rest.substr(2);
+    }
+    resolved.drive = const_cast<Drive*>(DriveOf(letter));
+    if (resolved.drive == nullptr) {
+        resolved.error = error::kPathNotFound;
+        return resolved;
+    }
+    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) rest = "\\" + resolved.drive->currentDirectory + "\\" + rest;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find_first_of("\\/", start);
+        if (end == std::string::npos) end = rest.size();
+        std::string part = rest.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) {
+                resolved.error = error::kPathNotFound;
+                return resolved;
+            }
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(EightThree(part));
+    }
+    resolved.parts = parts;
+    return resolved;
+}
+
+const FileSystem::Node* FileSystem::Find(const std::string& fullName) const {
+    Resolved resolved = Resolve(fullName, false);
+    if (resolved.error != 0) return nullptr;
+    const Node* node = resolved.drive->root.get();
+    for (const std::string& part : resolved.parts) {
+        const Node* next = nullptr;
+        if (node->IsDirectory())
+            for (const auto& child : node->children)
+                if (child->name == part && (child->attributes & attr::kVolume) == 0) next = child.get();
+        if (next == nullptr) return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+// The directory `depth` parts down the resolved name; null when one is missing.
+std::shared_ptr<FileSystem::Node> FileSystem::Walk(const Resolved& resolved, size_t depth) const {
+    std::shared_ptr<Node> node = resolved.drive->root;
+    for (size_t i = 0; i < depth && node != nullptr; ++i) {
+        std::shared_ptr<Node> next;
+        for (const auto& child : node->children)
+            if (child->name == resolved.parts[i] && child->IsDirectory()) next = child;
+        node = next;
+    }
+    return node;
+}
+
+FileSystem::Node* FileSystem::Parent(const std::string& fullName, std::string& leaf, bool create) {
+    Resolved resolved = Resolve(fullName, true);
+    if (resolved.error != 0 || resolved.parts.empty()) throw RigError("not a name in a directory: " + fullName);
+    leaf = resolved.parts.back();
+    if (!create) return Walk(resolved, resolved.parts.size() - 1).get();
+    Node* node = resolved.drive->root.get();
+    for (size_t i = 0; i + 1 < resolved.parts.size(); ++i) {
+        Node* next = nullptr;
+        for (auto& child : node->children)
+            if (child->name == resolved.parts[i] && child->IsDirectory()) next = child.get();
+        if (next == nullptr) {
+            auto directory = std::make_shared<Node>();
+            directory->name = resolved.parts[i];
+            directory->attributes = attr::kDirectory;
+            node->children.push_back(directory);
+            next = directory.get();
+        }
+        node = next;
+    }
+    return node;
+}
+
+std::string FileSystem::ReadName(uint16_t segment, uint16_t offset) const {
+    std::string text;
+    for (uint16_t i = 0; i < 128; ++i) {
+        char c = char(*machine_.Resolve(FarPtr{uint16_t(offset + i), segment}, 1));
+        if (c == '\0') return text;
+        text += c;
+    }
+    throw RigError("a file name without its NUL");
+}
+
+uint32_t FileSystem::ClusterBytes(const Drive& drive) const {
+    return uint32_t(drive.setup.bytesPerSector) * drive.setup.sectorsPerCluster;
+}
+
+uint32_t FileSystem::UsedClusters(const Drive& drive) const {
+    uint32_t clusterBytes = ClusterBytes(drive), used = drive.setup.usedClusters;
+    std::vector<const Node*> pending{drive.root.get()};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->children) {
+            if (child->IsDirectory()) {
+                used += 1;
+                pending.push_back(child.get());
+            } else {
+                used += uint32_t((child->bytes.size() + clusterBytes - 1) / clusterBytes);
+            }
+        }
+    }
+    return used;
+}
+
+uint32_t FileSystem::NowPacked() const { return machine_.DosNow(); }
+
+bool FileSystem::Injected(uint8_t service, const std::string& name, Registers& r) {
+    calls_.emplace_back(service, name);
+    for (Fault& fault : faults_) {
+        if (fault.service != service || fault.countdown <= 0) continue;
+        if (!fault.nameHas.empty() && name.find(fault.nameHas) == std::string::npos) continue;
+        if (--fault.countdown != 0) continue;
+        if (service == pc::dos::kWriteHandle && fault.dosError == 0) {
+            r.ax = fault.shortBytes;  // the caller writes this much and stops
+            return false;
+        }
+        Fail(r, fault.dosError);
+        return true;
+    }
+    return false;
+}
+
+// A drive that cannot be read, or written, raises a critical error. The run
+// time's handler turns it into a failed call; the system's would ask the user.
+bool FileSystem::DriveFails(const Drive& drive, bool writing, uint8_t service, Registers& r) {
+    uint8_t code;
+    if (!drive.setup.ready) code = kCriticalNotReady;
+    else if (writing && drive.setup.writeProtected) code = kCriticalWriteProtect;
+    else return false;
+    if (machine_.Vector(pc::interrupt::kCriticalError).segment != layout::kRuntimeHandlers)
+        throw RigError("a critical error with the system's handler: DOS would ask Abort, Retry, Fail");
+    Fail(r, service >= pc::dos::kFirstHandleService ? uint16_t(pc::dos::kCriticalErrorBase + code) : 0xFFFF);
+    return true;
+}
+
+// --- DOS
+
+bool FileSystem::Serve(Registers& r) {
+    switch (r.ah()) {
+        case 0x0E: {  // select drive
+            if (DriveOf(char('A' + r.dx % 256)) != nullptr) currentDrive_ = char('A' + r.dx % 256);
+            char last = drives_.rbegin()->first;
+            r.setAl(uint8_t(std::max(5, last - 'A' + 1)));
+            return true;
+        }
+        case pc::dos::kGetCurrentDrive: r.setAl(uint8_t(currentDrive_ - 'A')); return true;
+        case 0x1A: dta_ = FarPtr{r.dx, r.ds}; return true;
+        case 0x2F: r.es = dta_.segment; r.bx = dta_.offset; return true;
+        case 0x36: FreeSpace(r); return true;
+        case 0x3B: ChangeDirectory(r); return true;
+        case 0x3C: CreateFile(r); return true;
+        case 0x3D: OpenFile(r); return true;
+        case 0x3E: CloseFile(r); return true;
+        case 0x3F: ReadFile(r); return true;
+        case pc::dos::kWriteHandle: WriteFile(r); return true;
+        case 0x41: DeleteFile(r); return true;
+        case 0x42: Seek(r); return true;
+        case 0x43: Attributes(r); return true;
+        case pc::dos::kIoctl:
+            if (r.al() != 0x08) return false;
+            Removable(r);
+            return true;
+        case 0x47: CurrentDirectory(r); return true;
+        case 0x4E: FindFirst(r); return true;
+        case 0x4F: FindNext(r); return true;
+        case 0x56: Rename(r); return true;
+        case 0x57: FileTime(r); return true;
+        default: return false;
+    }
+}
+
+void FileSystem::FreeSpace(Registers& r) {
+    char letter = r.dx % 256 == 0 ? currentDrive_ : char('A' + r.dx % 256 - 1);
+    Drive* drive = DriveOf(letter);
+    calls_.emplace_back(0x36, std::string(1, letter) + ":");
+    if (drive == nullptr) {
+        r.ax = 0xFFFF;
+        return;
+    }
+    if (DriveFails(*drive, false, 0x36, r)) return;
+    r.ax = drive->setup.sectorsPerCluster;
+    r.bx = FreeClusters(letter);
+    r.cx = drive->setup.bytesPerSector;
+    r.dx = drive->setup.totalClusters;
+}
+
+void FileSystem::Removable(Registers& r) {
+    if (machine_.DosMajor() < 3) {
+        Fail(r, error::kFunction);
+        return;
+    }
+    char letter = r.bx % 256 == 0 ? currentDrive_ : char('A' + r.bx % 256 - 1);
+    Drive* drive = DriveOf(letter);
+    if (drive == nullptr) {
+        Fail(r, error::kInvalidDrive);
+        return;
+    }
+    r.ax = drive->setup.removable ? 0 : 1;
+}
+
+void FileSystem::CurrentDirectory(Registers& r) {
+    char letter = r.dx % 256 == 0 ? currentDrive_ : char('A' + r.dx % 256 - 1);
+    Drive* drive = DriveOf(letter);
+    if (drive == nullptr) {
+        Fail(r, error::kInvalidDrive);
+        return;
+    }
+    if (DriveFails(*drive, false, 0x47, r)) return;
+    uint8_t* buffer = machine_.Resolve(FarPtr{r.si, r.ds}, 64);
+    std::memcpy(buffer, drive->currentDirectory.c_str(), drive->currentDirectory.size() + 1);
+    r.ax = 0x0100;
+}
+
+void FileSystem::ChangeDirectory(Registers& r) {
+    std::string name = ReadName(r.ds, r.dx);
+    calls_.emplace_back(0x3B, name);
+    Resolved resolved = Resolve(name, false);
+    const Node* node = Find(name);
+    if (resolved.error != 0 || node == nullptr || !node->IsDirectory()) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    resolved.drive->currentDirectory.clear();
+    for (const std::string& part : resolved.parts)
+        resolved.drive->currentDirectory += (resolved.drive->currentDirectory.empty() ? "" : "\\") + part;
+}
+
+void FileSystem::CreateFile(Registers& r) {
+    std::string name = ReadName(r.ds, r.dx);
+    Resolved resolved = Resolve(name, true);
+    std::string full = resolved.error == 0 && !resolved.parts.empty() ? resolved.Full() : name;
+    if (Injected(0x3C, full, r)) return;
+    if (resolved.error != 0 || resolved.parts.empty() || HasWildCards(name)) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    if (DriveFails(*resolved.drive, true, 0x3C, r)) return;
+    std::string leaf;
+    Node* parent = Parent(full, leaf, false);
+    if (parent == nullptr) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    std::shared_ptr<Node> node;
+    for (auto& child : parent->children)
+        if (child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
+    if (node != nullptr) {
+        if (node->IsDirectory() || (node->attributes & attr::kReadOnly) != 0) {
+            Fail(r, error::kAccessDenied);
+            return;
+        }
+    } else {
+        if (parent == resolved.drive->root.get() && parent->children.size() >= resolved.drive->setup.rootEntries) {
+            Fail(r, error::kAccessDenied);
+            return;
+        }
+        node = std::make_shared<Node>();
+        node->name = leaf;
+        parent->children.push_back(node);
+    }
+    node->bytes.clear();
+    node->attributes = uint8_t((r.cx & 0x27) | attr::kArchive);
+    node->time = NowPacked();
+    uint16_t handle = kFirstFileHandle;
+    while (handles_.count(handle) != 0) ++handle;
+    if (handle > kLastHandle) {
+        Fail(r, error::kTooManyOpen);
+        return;
+    }
+    handles_[handle] = Handle{node, full, resolved.drive, 2};
+    r.ax = handle;
+}
+
+void FileSystem::OpenFile(Registers& r) {
+    std::string name = ReadName(r.ds, r.dx);
+    Resolved resolved = Resolve(name, false);
+    std::string full = resolved.error == 0 ? resolved.Full() : name;
+    if (Injected(0x3D, full, r)) return;
+    uint8_t mode = r.al();
+    if ((machine_.DosMajor() < 3 && mode > 2) || (mode & 7) > 2) {
+        Fail(r, error::kInvalidAccess);
+        return;
+    }
+    if (resolved.error != 0) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    if (DriveFails(*resolved.drive, false, 0x3D, r)) return;
+    std::string leaf;
+    Node* parent = resolved.parts.empty() ? nullptr : Parent(full, leaf, false);
+    if (parent == nullptr) {
+        Fail(r, resolved.parts.empty() ? error::kFileNotFound : error::kPathNotFound);
+        return;
+    }
+    std::shared_ptr<Node> node;
+    for (auto& child : parent->children)
+        if (child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
+    if (node == nullptr || HasWildCards(leaf)) {
+        Fail(r, error::kFileNotFound);
+        return;
+    }
+    uint8_t access = mode & 7;
+    if (node->IsDirectory() || (access != 0 && (node->attributes & attr::kReadOnly) != 0)) {
+        Fail(r, error::kAccessDenied);
+        return;
+    }
+    uint16_t handle = kFirstFileHandle;
+    while (handles_.count(handle) != 0) ++handle;
+    if (handle > kLastHandle) {
+        Fail(r, error::kTooManyOpen);
+        return;
+    }
+    handles_[handle] = Handle{node, full, resolved.drive, access};
+    r.ax = handle;
+}
+
+void FileSystem::CloseFile(Registers& r) {
+    auto handle = handles_.find(r.bx);
+    if (handle == handles_.end()) {
+        Fail(r, error::kInvalidHandle);
+        return;
+    }
+    if (Injected(0x3E, handle->second.fullName, r)) return;
+    Handle& file = handle->second;
+    if (file.written) {
+        file.node->attributes |= attr::kArchive;
+        if (!file.timeSet) file.node->time = NowPacked();
+    }
+    handles_.erase(handle);
+}
+
+void FileSystem::ReadFile(Registers& r) {
+    auto handle = handles_.find(r.bx);
+    if (handle == handles_.end()) {
+        Fail(r, error::kInvalidHandle);
+        return;
+    }
+    Handle& file = handle->second;
+    if (Injected(0x3F, file.fullName, r)) return;
+    if (file.access == 1) {
+        Fail(r, error::kAccessDenied);
+        return;
+    }
+    if (DriveFails(*file.drive, false, 0x3F, r)) return;
+    uint32_t size = uint32_t(file.node->bytes.size());
+    uint32_t count = file.position >= size ? 0 : std::min<uint32_t>(r.cx, size - file.position);
+    if (count > 0) std::memcpy(machine_.Resolve(FarPtr{r.dx, r.ds}, count), file.node->bytes.data() + file.position, count);
+    file.position += count;
+    r.ax = uint16_t(count);
+}
+
+void FileSystem::WriteFile(Registers& r) {
+    auto handle = handles_.find(r.bx);
+    if (handle == handles_.end()) {
+        Fail(r, error::kInvalidHandle);
+        return;
+    }
+    Handle& file = handle->second;
+    r.ax = 0xFFFF;
+    if (Injected(pc::dos::kWriteHandle, file.fullName, r)) return;
+    uint32_t allowed = r.ax == 0xFFFF ? r.cx : std::min<uint32_t>(r.ax, r.cx);
+    if (file.access == 0) {
+        Fail(r, error::kAccessDenied);
+        return;
+    }
+    if (DriveFails(*file.drive, true, pc::dos::kWriteHandle, r)) return;
+    std::string& bytes = file.node->bytes;
+    file.written = true;
+    if (r.cx == 0) {  // a write of nothing sets the file's size to the position
+        bytes.resize(file.position, '\0');
+        r.ax = 0;
+        return;
+    }
+    // The space the file may grow into: its own clusters and the free ones.
+    uint32_t clusterBytes = ClusterBytes(*file.drive);
+    uint32_t own = uint32_t((bytes.size() + clusterBytes - 1) / clusterBytes);
+    uint32_t room = (own + FreeClusters(file.drive->letter)) * clusterBytes;
+    uint32_t fits = file.position >= room ? 0 : room - file.position;
+    uint32_t count = std::min(allowed, fits);
+    if (count > 0) {
+        if (bytes.size() < file.position + count) bytes.resize(file.position + count, '\0');
+        std::memcpy(&bytes[file.position], machine_.Resolve(FarPtr{r.dx, r.ds}, count), count);
+    }
+    file.position += count;
+    r.ax = uint16_t(count);
+}
+
+void FileSystem::Seek(Registers& r) {
+    auto handle = handles_.find(r.bx);
+    if (handle == handles_.end()) {
+        Fail(r, error::kInvalidHandle);
+        return;
+    }
+    Handle& file = handle->second;
+    int64_t offset = int32_t(uint32_t(r.cx) << 16 | r.dx);
+    int64_t base = r.al() == 0 ? 0 : r.al() == 1 ? file.position : int64_t(file.node->bytes.size());
+    file.position = uint32_t(base + offset);
+    r.ax = uint16_t(file.position);
+    r.dx = uint16_t(file.position >> 16);
+}
+
+void FileSystem::DeleteFile(Registers& r) {
+    std::string name = ReadName(r.ds, r.dx);
+    Resolved resolved = Resolve(name, false);
+    std::string full = resolved.error == 0 ? resolved.Full() : name;
+    if (Injected(0x41, full, r)) return;
+    if (resolved.error != 0) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    if (DriveFails(*resolved.drive, true, 0x41, r)) return;
+    std::string leaf;
+    Node* parent = resolved.parts.empty() ? nullptr : Parent(full, leaf, false);
+    if (parent == nullptr) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    for (auto child = parent->children.begin(); child != parent->children.end(); ++child) {
+        if ((*child)->name != leaf || ((*child)->attributes & attr::kVolume) != 0) continue;
+        if ((*child)->IsDirectory() || ((*child)->attributes & attr::kReadOnly) != 0) {
+            Fail(r, error::kAccessDenied);
+            return;
+        }
+        parent->children.erase(child);
+        return;
+    }
+    Fail(r, error::kFileNotFound);
+}
+
+void FileSystem::Attributes(Registers& r) {
+    std::string name = ReadName(r.ds, r.dx);
+    Resolved resolved = Resolve(name, false);
+    std::string full = resolved.error == 0 ? resolved.Full() : name;
+    if (Injected(0x43, full, r)) return;
+    if (resolved.error != 0 || resolved.parts.empty()) {
+        Fail(r, resolved.error != 0 ? error::kPathNotFound : error::kFileNotFound);
+        return;
+    }
+    if (DriveFails(*resolved.drive, r.al() == 1, 0x43, r)) return;
+    std::string leaf;
+    if (Parent(full, leaf, false) == nullptr) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    Node* node = const_cast<Node*>(Find(full));
+    if (node == nullptr || HasWildCards(leaf)) {
+        Fail(r, error::kFileNotFound);
+        return;
+    }
+    if (r.al() == 0) {
+        r.cx = node->attributes;
+        r.ax = node->attributes;
+        return;
+    }
+    if (r.al() != 1) {
+        Fail(r, error::kFunction);
+        return;
+    }
+    if ((r.cx & (attr::kVolume | attr::kDirectory)) != 0) {
+        Fail(r, error::kAccessDenied);
+        return;
+    }
+    node->attributes = uint8_t((r.cx & 0x27) | (node->attributes & attr::kDirectory));
+}
+
+void FileSystem::FindFirst(Registers& r) {
+    std::string name = ReadName(r.ds, r.dx);
+    Resolved resolved = Resolve(name, false);
+    std::string full = resolved.error == 0 ? resolved.Full() : name;
+    if (Injected(0x4E, full, r)) return;
+    if (resolved.error != 0 || resolved.parts.empty()) {
+        Fail(r, resolved.error != 0 ? error::kPathNotFound : error::kNoMoreFiles);
+        return;
+    }
+    if (DriveFails(*resolved.drive, false, 0x4E, r)) return;
+    std::string leaf;
+    Node* parent = Parent(full, leaf, false);
+    if (parent == nullptr || !parent->IsDirectory()) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    std::shared_ptr<Node> directory = Walk(resolved, resolved.parts.size() - 1);
+    // Keep the original pattern text: EightThree has cut it already, but "*" must stay.
+    std::string patternText = name.substr(name.find_last_of("\\:") == std::string::npos ? 0 : name.find_last_of("\\:") + 1);
+    auto search = std::make_unique<Search>();
+    search->directory = directory;
+    search->patternField = PatternField(patternText.empty() ? leaf : patternText);
+    search->attributes = r.cx % 256;
+    search->withDots = parent != resolved.drive->root.get();
+    uint16_t id = 0;
+    while (id < searches_.size() && searches_[id] != nullptr) ++id;
+    if (id == searches_.size()) searches_.push_back(nullptr);
+    searches_[id] = std::move(search);
+    uint8_t* record = machine_.Resolve(dta_, 43);
+    std::memset(record, 0, 21);
+    record[0] = kSearchMark;
+    record[1] = uint8_t(id);
+    record[2] = uint8_t(id >> 8);
+    FindNext(r);
+}
+
+void FileSystem::FindNext(Registers& r) {
+    uint8_t* record = machine_.Resolve(dta_, 43);
+    uint16_t id = uint16_t(record[1] | record[2] << 8);
+    if (record[0] != kSearchMark || id >= searches_.size() || searches_[id] == nullptr) {
+        Fail(r, error::kNoMoreFiles);
+        return;
+    }
+    Search& search = *searches_[id];
+    calls_.emplace_back(0x4F, search.patternField);
+    // A subdirectory lists "." and ".." first, as its first two entries.
+    std::vector<std::pair<std::string, const Node*>> entries;
+    if (search.withDots) {
+        entries.emplace_back(".", search.directory.get());
+        entries.emplace_back("..", search.directory.get());
+    }
+    for (const auto& child : search.directory->children) entries.emplace_back(child->name, child.get());
+    const uint8_t kMaskable = attr::kHidden | attr::kSystem | attr::kDirectory;
+    while (search.next < entries.size()) {
+        const auto& [entryName, node] = entries[search.next++];
+        uint8_t attributes = entryName == "." || entryName == ".." ? uint8_t(attr::kDirectory) : node->attributes;
+        bool volume = (attributes & attr::kVolume) != 0;
+        if (volume != ((search.attributes & attr::kVolume) != 0)) {
+            if (volume || search.attributes == attr::kVolume) continue;
+        }
+        if (!volume && (attributes & kMaskable & ~search.attributes) != 0) continue;
+        if (!Matches(search.patternField, entryName)) continue;
+        uint32_t time = node->time;
+        record[21] = attributes;
+        record[22] = uint8_t(time);
+        record[23] = uint8_t(time >> 8);
+        record[24] = uint8_t(time >> 16);
+        record[25] = uint8_t(time >> 24);
+        uint32_t size = node->IsDirectory() ? 0 : uint32_t(node->bytes.size());
+        for (int i = 0; i < 4; ++i) record[26 + i] = uint8_t(size >> (8 * i));
+        std::memset(record + 30, 0, 13);
+        std::memcpy(record + 30, entryName.data(), std::min<size_t>(entryName.size(), 12));
+        return;
+    }
+    searches_[id].reset();
+    Fail(r, error::kNoMoreFiles);
+}
+
+void FileSystem::Rename(Registers& r) {
+    std::string oldName = ReadName(r.ds, r.dx), newName = ReadName(r.es, r.di);
+    Resolved from = Resolve(oldName, false), to = Resolve(newName, true);
+    std::string fullFrom = from.error == 0 ? from.Full() : oldName;
+    if (Injected(0x56, fullFrom, r)) return;
+    if (from.error != 0 || to.error != 0 || from.parts.empty() || to.parts.empty()) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    if (from.drive != to.drive) {
+        Fail(r, error::kNotSameDevice);
+        return;
+    }
+    if (DriveFails(*from.drive, true, 0x56, r)) return;
+    std::string oldLeaf, newLeaf;
+    Node* oldParent = Parent(fullFrom, oldLeaf, false);
+    Node* newParent = Parent(to.Full(), newLeaf, false);
+    if (oldParent == nullptr || newParent == nullptr) {
+        Fail(r, error::kPathNotFound);
+        return;
+    }
+    auto source = std::find_if(oldParent->children.begin(), oldParent->children.end(),
+                               [&](const auto& child) { return child->name == oldLeaf; });
+    if (source == oldParent->children.end()) {
+        Fail(r, error::kFileNotFound);
+        return;
+    }
+    if ((*source)->IsDirectory() || Find(to.Full()) != nullptr) {
+        Fail(r, error::kAccessDenied);
+        return;
+    }
+    if (newParent != oldParent && newParent == to.drive->root.get() &&
+        newParent->children.size() >= to.drive->setup.rootEntries) {
+        Fail(r, error::kAccessDenied);
+        return;
+    }
+    std::shared_ptr<Node> node = *source;
+    node->name = newLeaf;
+    if (newParent != oldParent) {
+        oldParent->children.erase(source);
+        newParent->children.push_back(node);
+    }
+}
+
+void FileSystem::FileTime(Registers& r) {
+    auto handle = handles_.find(r.bx);
+    if (handle == handles_.end()) {
+        Fail(r, error::kInvalidHandle);
+        return;
+    }
+    Handle& file = handle->second;
+    if (Injected(0x57, file.fullName, r)) return;
+    if (r.al() == 0) {
+        r.cx = uint16_t(file.node->time);
+        r.dx = uint16_t(file.node->time >> 16);
+        return;
+    }
+    if (r.al() != 1) {
+        Fail(r, error::kFunction);
+        return;
+    }
+    file.node->time = uint32_t(r.dx) << 16 | r.cx;
+    file.timeSet = true;
+}
+
+}  // namespace vpc

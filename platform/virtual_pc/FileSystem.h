@@ -1,0 +1,141 @@
+// The virtual PC's drives and files, with the rules of DOS: 8.3 names in
+// upper case, wild cards matched field by field, search attributes that let
+// hidden, system and directory entries through only when asked for, packed
+// time stamps, a current directory per drive, free space in clusters, a root
+// directory of fixed size, read-only files, removable and fixed drives, and a
+// drive that is not ready. A test sets the disks up through the methods here,
+// injects faults at chosen DOS calls, and reads back what the tool left.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace vpc {
+
+class VirtualPc;
+
+struct DriveSetup {
+    bool removable = false;
+    bool ready = true;             // false: every access meets "drive not ready"
+    bool writeProtected = false;   // every write meets "write-protected"
+    uint16_t bytesPerSector = 512;
+    uint8_t sectorsPerCluster = 4;
+    uint16_t totalClusters = 20000;
+    uint16_t usedClusters = 0;     // taken by what is not modelled as files
+    uint16_t rootEntries = 512;    // entries the root directory holds
+};
+
+namespace attr {
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kSystem = 0x04;
+constexpr uint8_t kVolume = 0x08;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kArchive = 0x20;
+}  // namespace attr
+
+// Packed DOS date and time: date in the high word, time in the low word.
+uint32_t PackedTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// What a test sees of an entry.
+struct FileInfo {
+    std::string name;   // "NAME.EXT"
+    uint8_t attributes;
+    uint32_t time;
+    std::string bytes;
+};
+
+class FileSystem {
+public:
+    explicit FileSystem(VirtualPc& machine);
+    ~FileSystem();
+
+    // --- Setting up. Names are full: "C:\DATA\REPORT.TXT". Drive C exists
+    // from the start (fixed, 40 MB); the current drive is C, every current
+    // directory the root.
+    void AddDrive(char letter, const DriveSetup& setup);
+    void SetCurrentDrive(char letter);
+    void SetCurrentDirectory(char letter, const std::string& path);  // "\DATA"
+    void AddDirectory(const std::string& fullName, uint8_t attributes = attr::kDirectory);
+    void AddFile(const std::string& fullName, const std::string& bytes, uint8_t attributes = attr::kArchive,
+                 uint32_t time = PackedTime(2026, 1, 2, 3, 4, 6));
+    void AddVolumeLabel(char letter, const std::string& label);
+    // The n-th (1 = next) call of DOS service `service` (AH) that concerns a
+    // name containing `nameHas` (empty: any) fails with `dosError`; for a
+    // write, error 0 means a short write of `shortBytes` bytes (a full disk).
+    void FailCall(uint8_t service, uint16_t dosError, const std::string& nameHas = "", int nth = 1,
+                  uint16_t shortBytes = 0);
+
+    // --- Inspecting
+    bool Exists(const std::string& fullName) const;
+    FileInfo Info(const std::string& fullName) const;   // RigError when missing
+    std::vector<std::string> List(const std::string& directory) const;  // names in directory order
+    uint16_t FreeClusters(char letter) const;
+    int OpenHandles() const;
+    int HandlesLeftOpen() const { return handlesLeftOpen_; }  // by the program that ended last
+    // Every call of a service (AH) with the name it concerned, in order.
+    const std::vector<std::pair<uint8_t, std::string>>& Calls() const { return calls_; }
+
+    // --- DOS: the services of interrupt 21h that touch drives and files.
+    // Returns false when `r` holds a service this module does not answer.
+    bool Serve(platform::Registers& r);
+    bool OwnsHandle(uint16_t handle) const;
+    void ProgramStarts();
+    void ProgramEnds();
+
+private:
+    struct Node;
+    struct Drive;
+    struct Handle;
+    struct Search;
+    struct Fault;
+    struct Resolved;
+
+    Resolved Resolve(const std::string& name, bool forCreate) const;
+    Drive* DriveOf(char letter);
+    const Drive* DriveOf(char letter) const;
+    std::shared_ptr<Node> Walk(const Resolved& resolved, size_t depth) const;
+    Node* Parent(const std::string& fullName, std::string& leaf, bool create);
+    const Node* Find(const std::string& fullName) const;
+    std::string ReadName(uint16_t segment, uint16_t offset) const;
+    bool Injected(uint8_t service, const std::string& name, platform::Registers& r);
+    bool DriveFails(const Drive& drive, bool writing, uint8_t service, platform::Registers& r);
+    uint32_t ClusterBytes(const Drive& drive) const;
+    uint32_t UsedClusters(const Drive& drive) const;
+    uint32_t NowPacked() const;
+
+    void CreateFile(platform::Registers& r);
+    void OpenFile(platform::Registers& r);
+    void CloseFile(platform::Registers& r);
+    void ReadFile(platform::Registers& r);
+    void WriteFile(platform::Registers& r);
+    void DeleteFile(platform::Registers& r);
+    void Seek(platform::Registers& r);
+    void Attributes(platform::Registers& r);
+    void FindFirst(platform::Registers& r);
+    void FindNext(platform::Registers& r);
+    void Rename(platform::Registers& r);
+    void FileTime(platform::Registers& r);
+    void FreeSpace(platform::Registers& r);
+    void CurrentDirectory(platform::Registers& r);
+    void Removable(platform::Registers& r);
+    void ChangeDirectory(platform::Registers& r);
+
+    VirtualPc& machine_;
+    std::map<char, std::unique_ptr<Drive>> drives_;
+    char currentDrive_ = 'C';
+    std::map<uint16_t, Handle> handles_;
+    std::vector<std::unique_ptr<Search>> searches_;
+    std::vector<Fault> faults_;
+    std::vector<std::pair<uint8_t, std::string>> calls_;
+    platform::FarPtr dta_;
+    int handlesLeftOpen_ = 0;
+};
+
+}  // namespace vpc

@@ -1,0 +1,298 @@
+// FilePath on the virtual PC's disks: expansion, the search order of
+// LocateFile, the path helpers' corner cases, and the copy engine's promise
+// that a failure never costs the user a file.
+#include <string>
+
+#include "Machine.h"
+#include "common/FilePath.h"
+#include "runtime/Heap.h"
+
+namespace {
+
+using vpc::attr::kArchive;
+using vpc::attr::kHidden;
+using vpc::attr::kReadOnly;
+
+class FilePathTest : public MachineTest {
+protected:
+    FilePathTest() {
+        pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 1, 2847, 0, 224});
+        pc.Files().AddDirectory("C:\\WORK\\SUB");
+        pc.Files().AddDirectory("A:\\DOCS");
+        pc.Files().SetCurrentDirectory('C', "\\WORK");
+        pc.Files().SetCurrentDirectory('A', "\\DOCS");
+    }
+    // Runs `body` as a program and gives back what it returned, as text.
+    std::string Run(std::function<ShortStr()> body) {
+        std::string result;
+        RunProgram([&] {
+            InitProgramPath();
+            ShortStr text = body();
+            result.assign(text.Chars(), text.Length());
+        });
+        return result;
+    }
+};
+
+ShortStr S(const char* text) { return ShortStr(text); }
+
+TEST_F(FilePathTest, ExpansionPutsDriveAndDirectoryInFrontAndResolvesDots) {
+    struct Case {
+        const char* name;
+        const char* expanded;
+    } cases[] = {
+        {"report.txt", "C:\\WORK\\REPORT.TXT"},
+        {"..\\x.txt", "C:\\X.TXT"},
+        {".\\sub\\..\\y", "C:\\WORK\\Y"},
+        {"\\a\\b\\", "C:\\A\\B\\"},
+        {"a:name.txt", "A:\\DOCS\\NAME.TXT"},
+        {"A:", "A:\\DOCS\\"},
+        {"C:\\..\\..", "C:\\"},
+        {"c:/data/x", "C:\\DATA\\X"},
+        {".", "C:\\WORK"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run([&] { return ExpandPath(S(c.name)); }), c.expanded) << c.name;
+}
+
+TEST_F(FilePathTest, PathHelpersTakeNamesApartAsDosDoes) {
+    struct Case {
+        std::function<ShortStr()> call;
+        const char* result;
+    } cases[] = {
+        {[] { return PathDir(S("NAME.TXT")); }, ""},
+        {[] { return PathDir(S("A:NAME.TXT")); }, "A:\\DOCS\\"},
+        {[] { return PathDir(S("C:\\WORK\\SUB")); }, "C:\\WORK\\SUB\\"},  // a directory splits with an empty name
+        {[] { return PathDir(S("\\NAME")); }, "C:\\"},
+        {[] { return PathName(S("c:\\data\\report.txt")); }, "REPORT"},
+        {[] { return PathExt(S("c:\\data\\report.txt")); }, ".TXT"},
+        {[] { return PathExt(S("c:\\data.old\\report")); }, ""},
+        {[] { return JoinPath(S("C:"), S("NAME.TXT")); }, "C:NAME.TXT"},
+        {[] { return JoinPath(S("C:\\DATA\\"), S("NAME.TXT")); }, "C:\\DATA\\NAME.TXT"},
+        {[] { return JoinPath(S(""), S("NAME.TXT")); }, "NAME.TXT"},
+        {[] { return ShortenPath(S("  C:\\SHORT.TXT  "), 30); }, "C:\\SHORT.TXT"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Run(cases[i].call), cases[i].result) << "case " << i;
+}
+
+TEST_F(FilePathTest, ShortenPathKeepsTheDriveAndTheLastCharacters) {
+    std::string path = "C:\\" + std::string(33, 'D') + "\\X.TXT";  // 42 characters
+    std::string shortened = Run([&] { return ShortenPath(ShortStr(path.c_str()), 30); });
+    EXPECT_EQ(shortened, "C:..." + path.substr(path.size() - 25));
+}
+
+TEST_F(FilePathTest, DirectoriesAreRootsBareDrivesAndRealDirectories) {
+    pc.Files().AddDrive('B', vpc::DriveSetup{true, false});  // no diskette
+    pc.Files().AddFile("C:\\WORK\\FILE.TXT", "x");
+    struct Case {
+        const char* path;
+        bool directory;
+    } cases[] = {{"B:\\", true}, {"C:", true}, {"C:\\WORK\\", true}, {"C:\\WORK", true}, {"SUB", true},
+                 {"  SUB  ", true}, {"FILE.TXT", false}, {"NOWHERE", false}, {"", false}, {"B:\\X", false}};
+    for (const Case& c : cases) {
+        bool answer = false;
+        RunProgram([&] { answer = IsDirectory(S(c.path)); });
+        EXPECT_EQ(answer, c.directory) << c.path;
+    }
+}
+
+TEST_F(FilePathTest, FileExistsSeesOrdinaryAndReadOnlyFilesOnly) {
+    pc.Files().AddFile("C:\\WORK\\PLAIN.TXT", "");
+    pc.Files().AddFile("C:\\WORK\\RO.TXT", "", kReadOnly);
+    pc.Files().AddFile("C:\\WORK\\HIDDEN.TXT", "", kHidden);
+    pc.Files().AddFile("C:\\TOOLS\\ONPATH.TXT", "");
+    pc.SetEnvironment({"PATH=C:\\DOS;C:\\TOOLS"});
+    bool plain, readOnly, hidden, directory, empty, onPath, nowhere;
+    RunProgram([&] {
+        plain = FileExists(S("PLAIN.TXT"));
+        readOnly = FileExists(S("RO.TXT"));
+        hidden = FileExists(S("HIDDEN.TXT"));
+        directory = FileExists(S("SUB"));
+        empty = FileExists(S(""));
+        onPath = FileExistsOnPath(S("ONPATH.TXT"));
+        nowhere = FileExistsOnPath(S("NOWHERE.TXT"));
+    });
+    EXPECT_TRUE(plain);
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(hidden);
+    EXPECT_FALSE(directory);
+    EXPECT_FALSE(empty);
+    EXPECT_TRUE(onPath);
+    EXPECT_FALSE(nowhere);
+}
+
+TEST_F(FilePathTest, FileExistsOnPathWithNoPathTriesTheNameAsGivenOnceMore) {
+    pc.SetEnvironment({});
+    bool found = true;
+    RunProgram([&] { found = FileExistsOnPath(S("FLAG.EXE")); });
+    EXPECT_FALSE(found);
+    // Two searches for the name as given: FileExists, then the empty directory.
+    int searches = 0;
+    for (const auto& call : pc.Files().Calls()) searches += call.first == 0x4E;
+    EXPECT_EQ(searches, 2);
+}
+
+TEST_F(FilePathTest, LocateFileLooksAsGivenThenDpathThenTheProgramsDirectoryThenPath) {
+    pc.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
+    pc.SetEnvironment({"PATH=C:\\PUBLIC;C:\\DOS", "DPATH=C:\\DATA"});
+    auto locate = [&] { return Run([] { return LocateFile(S("FLAG.EXE")); }); };
+    EXPECT_EQ(locate(), "C:\\WORK\\FLAG.EXE") << "found nowhere: expanded in the current directory";
+    pc.Files().AddFile("C:\\DOS\\FLAG.EXE", "MZ");
+    EXPECT_EQ(locate(), "C:\\DOS\\FLAG.EXE");
+    pc.Files().AddFile("C:\\PUBLIC\\FLAG.EXE", "MZ", kHidden);  // hidden files count
+    EXPECT_EQ(locate(), "C:\\PUBLIC\\FLAG.EXE");
+    pc.Files().AddFile("C:\\VQ\\FLAG.EXE", "MZ");
+    EXPECT_EQ(locate(), "C:\\VQ\\FLAG.EXE");
+    pc.Files().AddFile("C:\\DATA\\FLAG.EXE", "MZ");
+    EXPECT_EQ(locate(), "C:\\DATA\\FLAG.EXE");
+    pc.Files().AddFile("C:\\WORK\\FLAG.EXE", "MZ");
+    EXPECT_EQ(locate(), "C:\\WORK\\FLAG.EXE");
+    EXPECT_EQ(Run([] { return LocateFile(S("SUB")); }), "C:\\WORK\\SUB") << "a directory is its expansion";
+}
+
+TEST_F(FilePathTest, ProgramPathIsEmptyOnDos2) {
+    pc.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
+    EXPECT_EQ(Run([] { return ProgramPath; }), "C:\\VQ\\MIRRIX.EXE");
+    pc.SetDosVersion(2, 11);
+    EXPECT_EQ(Run([] { return ProgramPath; }), "");
+}
+
+// --- The copy engine
+
+class CopyFileTest : public MachineTest {
+protected:
+    CopyFileTest() {
+        pc.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        pc.Files().AddDirectory("C:\\DST");
+    }
+    uint16_t Copy(const char* destination = "C:\\DST\\IN.DAT") {
+        uint16_t result = 99;
+        RunProgram([&] {
+            CopyFile(S("C:\\SRC\\IN.DAT"), S(destination));
+            result = CopyResult;
+            kept_.assign(CopyKeptName.Chars(), CopyKeptName.Length());
+        });
+        EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0);
+        return result;
+    }
+    std::string input_ = std::string(70000, 'i') + "end";
+    std::string kept_;
+};
+
+TEST_F(CopyFileTest, ACopyHasTheInputsBytesAndTimeStampAndNoTemporaryFileIsLeft) {
+    pc.Files().AddFile("C:\\DST\\IN.DAT", "old", kReadOnly | kHidden);
+    pc.Files().Info("C:\\DST\\IN.DAT");
+    pc.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+    EXPECT_EQ(Copy(), 0);
+    vpc::FileInfo out = pc.Files().Info("C:\\DST\\IN.DAT");
+    EXPECT_TRUE(out.bytes == input_);
+    EXPECT_EQ(out.time, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+    EXPECT_EQ(out.attributes, kArchive) << "the new output carries no attributes of the old";
+    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+    EXPECT_TRUE(pc.Files().Info("C:\\SRC\\IN.DAT").bytes == input_);
+}
+
+TEST_F(CopyFileTest, ReadsAreWholeBuffersAndTheStampComesAfterTheLastWrite) {
+    pc.Files().AddFile("C:\\SRC\\IN.DAT", std::string(65520, 'x'));
+    EXPECT_EQ(Copy(), 0);
+    std::vector<uint8_t> services;
+    for (const auto& call : pc.Files().Calls()) services.push_back(call.first);
+    int reads = 0;
+    for (uint8_t service : services) reads += service == 0x3F;
+    EXPECT_EQ(reads, 2) << "one full read and one empty read";
+    auto stamp = std::find(services.rbegin(), services.rend(), 0x57);  // setting it, the last of the two
+    ASSERT_NE(stamp, services.rend());
+    EXPECT_EQ(std::find(services.rbegin(), stamp, 0x40), stamp) << "no write after the stamp";
+}
+
+TEST_F(CopyFileTest, AnExistingTemporaryFileIsOverwritten) {
+    pc.Files().AddFile("C:\\DST\\FILESPEC.$$$", std::string(100000, 't'));
+    EXPECT_EQ(Copy(), 0);
+    EXPECT_TRUE(pc.Files().Info("C:\\DST\\IN.DAT").bytes == input_);
+    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+}
+
+// For every DOS call the engine makes: the result, and what is left on disk.
+TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
+    struct Case {
+        uint8_t service;
+        const char* nameHas;
+        int nth;
+        uint16_t dosError;
+        uint16_t result;
+        bool oldOutputStays;
+        bool temporaryStays;
+    } cases[] = {
+        {0x3D, "IN.DAT", 1, 5, copy_result::kInputOpen, true, false},
+        {0x57, "IN.DAT", 1, 1, copy_result::kInputOpen, true, false},  // a stamp that cannot be read
+        {0x3C, "FILESPEC", 1, 5, copy_result::kOutputOpen, true, false},
+        {0x3F, "IN.DAT", 2, 30, copy_result::kInputRead, true, false},
+        {0x40, "FILESPEC", 1, 29, copy_result::kOutputWrite, true, false},
+        {0x40, "FILESPEC", 2, 0, copy_result::kOutputWrite, true, false},  // a short write: disk full
+        {0x3D, "FILESPEC", 1, 4, copy_result::kOutputTime, true, false},
+        {0x57, "FILESPEC", 1, 5, copy_result::kOutputTime, true, false},
+        {0x41, "DST\\IN.DAT", 1, 5, copy_result::kRename, true, false},  // old output could not be deleted
+        {0x56, "FILESPEC", 1, 5, copy_result::kRename, false, true},   // deleted, then the rename failed
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        machine.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 100);
+        uint16_t result = 99;
+        std::string kept;
+        machine.Run([&] {
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
+            result = CopyResult;
+            kept.assign(CopyKeptName.Chars(), CopyKeptName.Length());
+        }, "");
+        std::string label = "fault at " + std::to_string(c.service) + " " + c.nameHas;
+        EXPECT_EQ(result, c.result) << label;
+        EXPECT_TRUE(machine.Files().Info("C:\\SRC\\IN.DAT").bytes == input_) << label;
+        EXPECT_EQ(machine.Files().Exists("C:\\DST\\IN.DAT"), c.oldOutputStays) << label;
+        if (c.oldOutputStays) EXPECT_TRUE(machine.Files().Info("C:\\DST\\IN.DAT").bytes == "old") << label;
+        EXPECT_EQ(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryStays) << label;
+        if (c.temporaryStays) {
+            EXPECT_TRUE(machine.Files().Info("C:\\DST\\FILESPEC.$$$").bytes == input_) << label;
+            EXPECT_EQ(kept, "C:\\DST\\FILESPEC.$$$");
+        } else {
+            EXPECT_EQ(kept, "") << label;
+        }
+        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << label;
+    }
+}
+
+TEST_F(CopyFileTest, AReadOnlyOutputStaysAndTheCopyIsNotLeftBehind) {
+    pc.Files().AddFile("C:\\DST\\IN.DAT", "old", kReadOnly | kArchive);
+    EXPECT_EQ(Copy(), copy_result::kRename);
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\IN.DAT").bytes, "old");
+    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+    EXPECT_EQ(kept_, "");
+}
+
+TEST_F(CopyFileTest, ADiskThatFillsUpLosesOnlyTheTemporaryFile) {
+    pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 40});  // 40 KB
+    pc.Files().AddFile("A:\\IN.DAT", "old");
+    EXPECT_EQ(Copy("A:\\IN.DAT"), copy_result::kOutputWrite);
+    EXPECT_EQ(pc.Files().List("A:\\"), std::vector<std::string>{"IN.DAT"});
+    EXPECT_EQ(pc.Files().Info("A:\\IN.DAT").bytes, "old");
+}
+
+TEST_F(CopyFileTest, TooLittleMemoryForTheBufferCreatesNothing) {
+    uint16_t result = 0;
+    RunProgram([&] {
+        while (runtime::LargestFreeBlock() >= 65520) runtime::HeapAllocate(32768);
+        CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
+        result = CopyResult;
+    });
+    EXPECT_EQ(result, copy_result::kBufferMemory);
+    EXPECT_TRUE(pc.Files().List("C:\\DST").empty());
+}
+
+TEST_F(CopyFileTest, AZeroLengthInputGivesAZeroLengthOutputWithItsStamp) {
+    pc.Files().AddFile("C:\\SRC\\IN.DAT", "", kArchive, vpc::PackedTime(1999, 12, 31, 23, 59, 58));
+    EXPECT_EQ(Copy(), 0);
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\IN.DAT").bytes, "");
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\IN.DAT").time, vpc::PackedTime(1999, 12, 31, 23, 59, 58));
+}
+
+}  // namespace
