@@ -97,4 +97,136 @@ TEST(VolScanFigures, BackupMediaAreCountedUpFromTheExactQuotient) {
                 << c.usedBytes << " on " << kBackupMedia[medium].label;
 }
 
+// --- Whole runs
+
+const char kBanner[] =
+    "Velquor - VolScan - Version 1.0\r\n"
+    "Velquor utilities for DOS - free to copy and share\r\n"
+    "\r\n";
+
+class VolScanTest : public MachineTest {
+protected:
+    void SetUp() override {
+        vpc::DriveSetup floppy;
+        floppy.removable = true;
+        floppy.sectorsPerCluster = 1;
+        floppy.totalClusters = 2847;
+        pc.Files().AddDrive('A', floppy);
+        floppy.ready = false;
+        pc.Files().AddDrive('B', floppy);
+    }
+    // The output after the banner, which every run starts with.
+    std::string Run(const std::string& tail) {
+        EXPECT_EQ(RunProgram(Main_VOLSCAN, tail), 0) << tail;
+        std::string out = Output();
+        EXPECT_EQ(out.compare(0, sizeof kBanner - 1, kBanner), 0) << out;
+        return out.substr(std::min(out.size(), sizeof kBanner - 1));
+    }
+    std::string Heading(const std::string& tail) {
+        std::string out = Run(tail);
+        return out.substr(0, out.find("\r\n"));
+    }
+};
+
+TEST_F(VolScanTest, TheReportOfTheCurrentDrive) {
+    vpc::DriveSetup c;
+    c.totalClusters = 10405;
+    c.usedClusters = 6000;
+    pc.Files().AddDrive('C', c);
+    EXPECT_EQ(Run(""),
+              "Allocation information for fixed current drive C:\r\n"
+              "Total bytes per sector:             512\r\n"
+              "Total sectors per cluster:            4\r\n"
+              "Total bytes per cluster:          2,048\r\n"
+              "\r\n"
+              "Total clusters:                  10,405\r\n"
+              "Used clusters:                    6,000\r\n"
+              "Available clusters:               4,405\r\n"
+              "\r\n"
+              "Total bytes:                 21,309,440 -   20.3M [100.0%]\r\n"
+              "Used bytes:                  12,288,000 -   11.7M [ 57.7%]\r\n"
+              "Available bytes:              9,021,440 -    8.6M [ 42.3%]\r\n"
+              "\r\n"
+              "360K backup disks required:           34 (estimated)\r\n"
+              "1.2M backup disks required:           10 (estimated)\r\n"
+              "1.4M backup disks required:            9 (estimated)\r\n"
+              "40M backup tapes required:             1 (estimated)\r\n"
+              "60M backup tapes required:             1 (estimated)\r\n"
+              "\r\n");
+}
+
+TEST_F(VolScanTest, AnEmptyDiskUsesNothingAndNeedsNoBackupMedia) {
+    std::string out = Run(" A:");
+    EXPECT_NE(out.find("Used clusters:                        0\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Used bytes:                           0 -    0.0K [  0.0%]\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n"
+                       "360K backup disks required:            0 (estimated)\r\n"
+                       "1.2M backup disks required:            0 (estimated)\r\n"
+                       "1.4M backup disks required:            0 (estimated)\r\n"
+                       "40M backup tapes required:             0 (estimated)\r\n"
+                       "60M backup tapes required:             0 (estimated)\r\n"
+                       "\r\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(VolScanTest, ADiskOfTwoGigabytesKeepsEveryDigitAndRoundsItsHalvesUp) {
+    vpc::DriveSetup big;
+    big.sectorsPerCluster = 64;
+    big.totalClusters = 65000;
+    big.usedClusters = 1000;
+    pc.Files().AddDrive('D', big);
+    std::string out = Run(" D:");
+    EXPECT_NE(out.find("Total bytes:                2,129,920,000 - 2031.3M [100.0%]\r\n"
+                       "Used bytes:                  32,768,000 -   31.3M [  1.5%]\r\n"
+                       "Available bytes:            2,097,152,000 - 2000.0M [ 98.5%]\r\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(VolScanTest, TheHeadingNamesTheKindAndTheDrive) {
+    EXPECT_EQ(Heading(""), "Allocation information for fixed current drive C:");
+    EXPECT_EQ(Heading(" c:"), "Allocation information for fixed drive C:");
+    EXPECT_EQ(Heading(" a:"), "Allocation information for removable drive A:");
+    pc.Files().SetCurrentDrive('A');
+    EXPECT_EQ(Heading(""), "Allocation information for removable current drive A:");
+    // DOS 2 cannot tell removable from fixed.
+    pc.SetDosVersion(2, 10);
+    EXPECT_EQ(Heading(" C:"), "Allocation information for (undetermined) drive C:");
+}
+
+TEST_F(VolScanTest, EveryMisuseEndsAfterOneLineWithExitCodeZero) {
+    const char kArgumentError[] = "Command-line parameter, if present, must specify a disk drive.\r\n";
+    const struct {
+        const char* tail;
+        std::string output;
+    } cases[] = {
+        {" /?",
+         "Syntax:  VOLSCAN [dr:][/?]\r\n"
+         "\r\n"
+         "   dr:        Drive whose configuration is to be displayed.\r\n"
+         "   /?         Display help message.\r\n"},
+        {" /? X", kArgumentError},
+        {" -?", kArgumentError},
+        {" A", kArgumentError},
+        {" A:\\", kArgumentError},
+        {" AB:", kArgumentError},
+        {"\tC:\tD:", kArgumentError},
+        {" 1:", "Invalid drive - 1:\r\n"},
+        {" Q:", "Invalid drive or drive not ready - Q:\r\n"},
+        {" b:", "Invalid drive or drive not ready - B:\r\n"},  // no diskette: no prompt either
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(c.tail), c.output) << c.tail;
+}
+
+TEST_F(VolScanTest, ACurrentDriveThatIsNotReadyLeavesTheDriveTextEmpty) {
+    pc.Files().SetCurrentDrive('B');
+    EXPECT_EQ(Run(""), "Invalid drive or drive not ready - \r\n");
+}
+
+TEST_F(VolScanTest, DosBefore210IsRefusedFirst) {
+    pc.SetDosVersion(2, 1);
+    EXPECT_EQ(Run(" AB:"), "DOS version 2.10 or later required\r\n");
+}
+
 }  // namespace
