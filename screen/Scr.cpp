@@ -47,6 +47,15 @@ void PlaceHardwareCursor() {
     Bios(pc::interrupt::kVideo, pc::video::kSetCursor << 8, 0, uint16_t(cursorRow << 8 | cursorColumn));
 }
 
+// DOS's console output moves the hardware cursor behind the layer's back:
+// the layer takes the position from the BIOS before it works with it.
+void FollowHardwareCursor() {
+    uint16_t position = Bios(pc::interrupt::kVideo, pc::video::kGetCursor << 8).dx;
+    uint8_t column = uint8_t(position), row = uint8_t(position >> 8);
+    cursorColumn = column < Left() ? Left() : column > Right() ? Right() : column;
+    cursorRow = row < Top() ? Top() : row > Bottom() ? Bottom() : row;
+}
+
 void ScrollWindowUp() {
     uint16_t width = uint16_t((Right() - Left() + 1) * 2);
     for (uint8_t row = Top(); row < Bottom(); ++row) platform::CopyFar(Cell(Left(), row), Cell(Left(), uint8_t(row + 1)), width);
@@ -82,9 +91,7 @@ void ScrStart() {
     ScrAttr = normalAttr;
     ScrWinMin = 0;
     ScrWinMax = uint16_t((screenRows - 1) << 8 | (screenColumns - 1));
-    platform::Registers cursor = Bios(pc::interrupt::kVideo, pc::video::kGetCursor << 8);
-    cursorColumn = uint8_t(cursor.dx) < screenColumns ? uint8_t(cursor.dx) : 0;
-    cursorRow = uint8_t(cursor.dx >> 8) < screenRows ? uint8_t(cursor.dx >> 8) : 0;
+    FollowHardwareCursor();
     pendingScanCode = 0;
 }
 
@@ -104,10 +111,18 @@ void ScrGoto(uint8_t col, uint8_t row) {
     PlaceHardwareCursor();
 }
 
-uint8_t ScrCol() { return uint8_t(cursorColumn - Left() + 1); }
-uint8_t ScrRow() { return uint8_t(cursorRow - Top() + 1); }
+uint8_t ScrCol() {
+    FollowHardwareCursor();
+    return uint8_t(cursorColumn - Left() + 1);
+}
+
+uint8_t ScrRow() {
+    FollowHardwareCursor();
+    return uint8_t(cursorRow - Top() + 1);
+}
 
 void ScrWrite(const ShortStr& text) {
+    FollowHardwareCursor();
     for (uint16_t i = 1; i <= text.Length(); ++i) {
         uint8_t c = uint8_t(text[i]);
         switch (c) {
@@ -144,7 +159,10 @@ void ScrClear() {
     PlaceHardwareCursor();
 }
 
-void ScrClearEol() { Blank(cursorRow, cursorColumn, Right()); }
+void ScrClearEol() {
+    FollowHardwareCursor();
+    Blank(cursorRow, cursorColumn, Right());
+}
 
 void ScrFore(uint8_t colour) { ScrAttr = uint8_t((ScrAttr & 0x70) | (colour & 0x0F) | (colour > 15 ? kBlink : 0)); }
 void ScrBack(uint8_t colour) { ScrAttr = uint8_t((ScrAttr & 0x8F) | (colour & 0x07) << 4); }

@@ -437,7 +437,38 @@ void VirtualPc::WriteStdOut(const std::string& bytes, Registers& r) {
     }
     stdout_ += accepted;
     writes_.push_back(OutputWrite{accepted});
+    if (stdoutKind_ == StdOut::Device) ShowOnScreen(accepted);
     r.ax = uint16_t(accepted.size());
+}
+
+// What DOS's console driver does with the text: the BIOS teletype at the
+// cursor, scrolling the whole screen at the bottom.
+void VirtualPc::ShowOnScreen(const std::string& text) {
+    uint8_t& column = Byte(pc::bios::kDataSegment, pc::video::kBiosCursor);
+    uint8_t& row = Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1);
+    uint8_t columns = Byte(pc::bios::kDataSegment, pc::video::kBiosColumns);
+    uint8_t* screen = Resolve(FarPtr{0, VideoSegment()}, uint32_t(videoRows_) * columns * 2);
+    auto newLine = [&] {
+        if (row + 1 < videoRows_) {
+            ++row;
+            return;
+        }
+        std::memmove(screen, screen + columns * 2, size_t(videoRows_ - 1) * columns * 2);
+        for (uint8_t c = 0; c < columns; ++c) screen[((videoRows_ - 1) * columns + c) * 2] = ' ';
+    };
+    for (char c : text) {
+        if (c == '\r') column = 0;
+        else if (c == '\n') newLine();
+        else if (c == '\b') column = column > 0 ? uint8_t(column - 1) : 0;
+        else if (c == pc::video::kBell) ++beeps_;
+        else {
+            screen[(row * columns + column) * 2] = uint8_t(c);
+            if (++column == columns) {
+                column = 0;
+                newLine();
+            }
+        }
+    }
 }
 
 std::string VirtualPc::ReadText(FarPtr address, char end, size_t limit) {

@@ -152,6 +152,7 @@ private:
     void Video(platform::Registers& r);
     uint16_t VideoSegment() const;
     void WriteStdOut(const std::string& bytes, platform::Registers& r);
+    void ShowOnScreen(const std::string& text);
     void PrepareProgram(const std::string& commandTail);
     uint16_t NextKey(bool remove);
     void RefillKeyboardBuffer();
