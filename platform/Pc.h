@@ -26,9 +26,11 @@ constexpr uint8_t kGetDate = 0x2A;
 constexpr uint8_t kGetTime = 0x2C;
 constexpr uint8_t kGetVersion = 0x30;
 constexpr uint8_t kGetVector = 0x35;
+constexpr uint8_t kGetFreeSpace = 0x36;  // DL drive: 0 current, 1 A:, 2 B: ...
 constexpr uint8_t kWriteHandle = 0x40;
 constexpr uint8_t kIoctl = 0x44;
 constexpr uint8_t kIoctlGetDeviceInfo = 0x00;  // in AL
+constexpr uint8_t kIoctlIsRemovable = 0x08;    // in AL, drive in BL; AX 0 removable, 1 fixed (DOS 3+)
 constexpr uint8_t kResizeBlock = 0x4A;
 constexpr uint8_t kExec = 0x4B;
 constexpr uint8_t kExecLoadAndRun = 0x00;  // in AL
@@ -39,6 +41,7 @@ constexpr uint8_t kGetReturnCode = 0x4D;
 constexpr uint8_t kFirstHandleService = 0x39;
 
 constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kFreeSpaceFailed = 0xFFFF;  // AX of kGetFreeSpace: invalid drive or not ready
 constexpr uint16_t kDeviceInfoIsDevice = 0x0080;  // IOCTL device-information bit
 
 constexpr uint16_t kErrorFileNotFound = 2;

@@ -1,0 +1,95 @@
+#include "tools/volscan/FigureText.h"
+
+namespace volscan {
+namespace {
+
+constexpr uint32_t kKilobyte = 1024;
+constexpr uint32_t kMegabyte = 1024 * kKilobyte;
+
+// Halves go up, away from zero, as the suite's Round does.
+uint32_t RoundToNearest(const Ratio& x) {
+    return x.whole + (x.remainder >= x.divisor - x.remainder ? 1 : 0);
+}
+
+ShortStr Digits(uint32_t x) {
+    char reversed[10];
+    uint8_t count = 0;
+    do {
+        reversed[count++] = char('0' + x % 10);
+        x /= 10;
+    } while (x != 0);
+    ShortStr text;
+    while (count != 0) text.Append(reversed[--count]);
+    return text;
+}
+
+ShortStr PadLeft(const ShortStr& text, uint8_t width) {
+    ShortStr padded;
+    for (uint8_t length = text.Length(); length < width; ++length) padded.Append(' ');
+    return padded.Append(text);
+}
+
+ShortStr OneDecimal(uint32_t tenths, uint8_t width) {
+    ShortStr text = Digits(tenths / 10);
+    text.Append('.').Append(char('0' + tenths % 10));
+    return PadLeft(text, width);
+}
+
+}  // namespace
+
+Ratio Divide(uint32_t a, uint32_t b, uint32_t divisor) {
+    unsigned long long product = static_cast<unsigned long long>(a) * b;
+    // Long division a bit at a time keeps the helpers of a 64-bit division
+    // out of the DOS build. A whole part below 2^32 means high < divisor.
+    uint32_t remainder = uint32_t(product >> 32);
+    uint32_t low = uint32_t(product);
+    uint32_t whole = 0;
+    for (uint8_t bit = 0; bit < 32; ++bit) {
+        bool carry = (remainder >> 31) != 0;
+        remainder = remainder << 1 | low >> 31;
+        low <<= 1;
+        whole <<= 1;
+        if (carry || remainder >= divisor) {
+            remainder -= divisor;
+            whole |= 1;
+        }
+    }
+    return Ratio{whole, remainder, divisor};
+}
+
+uint32_t RoundUp(const Ratio& x) { return x.whole + (x.remainder != 0 ? 1 : 0); }
+
+ShortStr GroupThousands(uint32_t x) {
+    ShortStr digits = Digits(x);
+    ShortStr grouped;
+    for (uint8_t i = 1; i <= digits.Length(); ++i) {
+        if (i > 1 && (digits.Length() - i + 1) % 3 == 0) grouped.Append(',');
+        grouped.Append(digits[i]);
+    }
+    return PadLeft(grouped, 11);
+}
+
+ShortStr SizeKOrM(uint32_t bytes) {
+    bool megabytes = bytes > kMegabyte;
+    ShortStr text = OneDecimal(RoundToNearest(Divide(bytes, 10, megabytes ? kMegabyte : kKilobyte)), 6);
+    return text.Append(megabytes ? 'M' : 'K');
+}
+
+ShortStr PercentOfTotal(uint32_t x, uint32_t total) {
+    uint32_t tenths = total == 0 ? 0 : RoundToNearest(Divide(x, 1000, total));
+    return ShortStr(" [").Append(OneDecimal(tenths, 5)).Append("%]");
+}
+
+const BackupMedium kBackupMedia[kBackupMediaCount] = {
+    {"360K backup disks required:  ", 360 * kKilobyte, 1},
+    {"1.2M backup disks required:  ", 6 * kMegabyte, 5},
+    {"1.4M backup disks required:  ", 36 * kMegabyte, 25},
+    {"40M backup tapes required:   ", 40 * kMegabyte, 1},
+    {"60M backup tapes required:   ", 60 * kMegabyte, 1},
+};
+
+uint32_t MediaNeeded(uint32_t usedBytes, const BackupMedium& medium) {
+    return RoundUp(Divide(usedBytes, medium.media, medium.bytes));
+}
+
+}  // namespace volscan
