@@ -13,6 +13,7 @@ constexpr uint8_t kOpen = 0x3D;
 constexpr uint8_t kClose = 0x3E;
 constexpr uint8_t kRead = 0x3F;
 constexpr uint8_t kDelete = 0x41;
+constexpr uint8_t kSeek = 0x42;
 constexpr uint8_t kAttributes = 0x43;
 constexpr uint8_t kCurrentDirectory = 0x47;
 constexpr uint8_t kFindFirst = 0x4E;
@@ -108,6 +109,17 @@ uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t
 
 uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
     return Transfer(pc::dos::kWriteHandle, handle, buffer, count, done);
+}
+
+uint16_t Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
+    platform::Registers registers{};
+    registers.ax = uint16_t(kSeek << 8 | origin);
+    registers.bx = handle;
+    registers.cx = uint16_t(uint32_t(offset) >> 16);
+    registers.dx = uint16_t(offset);
+    uint16_t result = Call(registers);
+    position = result == 0 ? uint32_t(registers.dx) << 16 | registers.ax : 0;
+    return result;
 }
 
 uint16_t GetTime(uint16_t handle, uint32_t& time) {

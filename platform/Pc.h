@@ -102,6 +102,9 @@ constexpr uint8_t kRead = 0x00;
 constexpr uint8_t kStatus = 0x01;
 constexpr uint8_t kReadExtended = 0x10;
 constexpr uint8_t kStatusExtended = 0x11;
+// Character codes the BIOS gives for keys the suite's prompts know.
+constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kEscape = 0x1B;
 }  // namespace keyboard
 
 namespace psp {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Pc.h"
 #include "platform/virtual_pc/VirtualPc.h"
@@ -426,6 +427,10 @@ bool FileSystem::Injected(uint8_t service, const std::string& name, Registers& r
             r.ax = fault.shortBytes;  // the caller writes this much and stops
             return false;
         }
+        if (service == 0x3F && fault.dosError == 0) {
+            garbleRead_ = true;
+            return false;
+        }
         Fail(r, fault.dosError);
         return true;
     }
@@ -649,6 +654,7 @@ void FileSystem::ReadFile(Registers& r) {
     }
     Handle& file = handle->second;
     if (Injected(0x3F, file.fullName, r)) return;
+    bool garble = std::exchange(garbleRead_, false);
     if (file.access == 1) {
         Fail(r, error::kAccessDenied);
         return;
@@ -656,7 +662,12 @@ void FileSystem::ReadFile(Registers& r) {
     if (DriveFails(*file.drive, false, 0x3F, r)) return;
     uint32_t size = uint32_t(file.node->bytes.size());
     uint32_t count = file.position >= size ? 0 : std::min<uint32_t>(r.cx, size - file.position);
-    if (count > 0) std::memcpy(machine_.Resolve(FarPtr{r.dx, r.ds}, count), file.node->bytes.data() + file.position, count);
+    if (count > 0) {
+        uint8_t* buffer = machine_.Resolve(FarPtr{r.dx, r.ds}, count);
+        std::memcpy(buffer, file.node->bytes.data() + file.position, count);
+        if (garble)
+            for (uint32_t i = 0; i < count; ++i) buffer[i] = uint8_t(~buffer[i]);
+    }
     file.position += count;
     r.ax = uint16_t(count);
 }

@@ -68,7 +68,9 @@ public:
     void AddVolumeLabel(char letter, const std::string& label);
     // The n-th (1 = next) call of DOS service `service` (AH) that concerns a
     // name containing `nameHas` (empty: any) fails with `dosError`; for a
-    // write, error 0 means a short write of `shortBytes` bytes (a full disk).
+    // write, error 0 means a short write of `shortBytes` bytes (a full disk);
+    // for a read, error 0 means the bytes arrive with every bit turned over
+    // (a disk that reads back other data than it was given, without an error).
     void FailCall(uint8_t service, uint16_t dosError, const std::string& nameHas = "", int nth = 1,
                   uint16_t shortBytes = 0);
 
@@ -135,6 +137,7 @@ private:
     std::vector<Fault> faults_;
     std::vector<std::pair<uint8_t, std::string>> calls_;
     platform::FarPtr dta_;
+    bool garbleRead_ = false;  // the read being served meets its fault
     int handlesLeftOpen_ = 0;
 };
 

@@ -28,6 +28,12 @@ def batch_line(command):
     return command.replace("%", "%%")
 
 
+def before_line(command):
+    """A `before` command: its output is discarded, unless it sends it to a
+    file of its own ("ECHO hello> T.TXT" makes a file for the case)."""
+    return batch_line(command) + ("" if ">" in command else " >NUL")
+
+
 def _ladder(lo, hi, node):
     if lo == hi:
         return [f"ECHO {lo} >%1", "GOTO END"]

@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from dosbatch import Job, Result, assemble_com, batch_line, dos_text, errlvl_bat, read_errlvl
+from dosbatch import Job, Result, assemble_com, batch_line, before_line, dos_text, errlvl_bat, read_errlvl
 
 HERE = pathlib.Path(__file__).resolve().parent
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
@@ -64,7 +64,7 @@ def _batch(jobs):
             lines.append("VER SET %d %d" % job.dos)
         if job.date:
             lines.append(f"D:\\SETDATE {job.date.year} {job.date.month} {job.date.day}")
-        lines += [batch_line(command) + " >NUL" for command in job.before]
+        lines += [before_line(command) for command in job.before]
         lines.append(batch_line(job.run) + f" >{out}.OUT")
         lines.append(f"CALL D:\\ERRLVL.BAT {out}.RC")
         if job.dos:

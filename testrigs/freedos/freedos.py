@@ -16,7 +16,7 @@ import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
-from dosbatch import Result, assemble_com, batch_line, dist_programs, dos_text, errlvl_bat, read_errlvl
+from dosbatch import Result, assemble_com, batch_line, before_line, dist_programs, dos_text, errlvl_bat, read_errlvl
 
 SKIP_STATUS = 77  # CTest's "skipped"
 QEMU = os.environ.get("VELQUOR_QEMU", "qemu-system-i386")
@@ -50,7 +50,7 @@ def _autoexec(jobs):
             # FreeCOM takes mm-dd-yyyy only; it prompts on anything else, so
             # input comes from NUL lest a bad date hang the machine.
             lines.append(f"DATE {job.date:%m-%d-%Y} <NUL >NUL")
-        lines += [batch_line(command) + " >NUL" for command in job.before]
+        lines += [before_line(command) for command in job.before]
         if job.device:
             lines.append(f"ECHO ##{tag}##>COM1")
             lines.append(batch_line(job.run) + " >COM1")

@@ -1,0 +1,243 @@
+// SHREDIX on the virtual PC: what it prints, what it leaves of the file, the
+// DOS calls each pass makes, and every way a pass can fail.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Machine.h"
+#include "platform/Pc.h"
+
+void Main_SHREDIX();
+
+namespace {
+
+using vpc::attr::kArchive;
+using vpc::attr::kHidden;
+using vpc::attr::kReadOnly;
+using vpc::attr::kSystem;
+
+constexpr uint8_t kCreate = 0x3C;
+constexpr uint8_t kOpen = 0x3D;
+constexpr uint8_t kClose = 0x3E;
+constexpr uint8_t kRead = 0x3F;
+constexpr uint8_t kWrite = pc::dos::kWriteHandle;
+constexpr uint8_t kDelete = 0x41;
+constexpr uint8_t kFindFirst = 0x4E;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kCrcError = 23;
+
+const std::string kBanner =
+    "Velquor - Shredix - Version 1.0\r\n"
+    "Velquor utilities for DOS - free to copy and share\r\n"
+    "\r\n";
+const std::string kSyntax =
+    "Syntax:  SHREDIX filename [/NC][/ND][/DOD] [/?]\r\n"
+    "\r\n"
+    "   /NC        No confirmation required before wiping file.\r\n"
+    "   /ND        No deletion of file (just wiping).\r\n"
+    "   /DOD       Use Department of Defense wiping standard.\r\n"
+    "   /?         Display help message.\r\n";
+const std::string kDodPasses =
+    "    pass 1 of DOD spec\r\n"
+    "    pass 2 of DOD spec\r\n"
+    "    pass 3 of DOD spec\r\n"
+    "   final pass and verification\r\n";
+
+const uint16_t kY = 0x1559, kLowerY = 0x1579, kN = 0x314E, kLowerN = 0x316E;
+const uint16_t kEsc = 0x011B, kCtrlC = 0x2E03, kEnter = 0x1C0D, kX = 0x2D78, kSpace = 0x3920;
+// Extended keys whose scan codes equal answers: "Y", "y", "n" and Ctrl-C.
+const uint16_t kShiftF6 = 0x5900, kAlt2 = 0x7900, kAltF7 = 0x6E00, kCtrl2 = 0x0300;
+
+class ShredixTest : public MachineTest {
+protected:
+    ShredixTest() {
+        pc.Files().AddFile("C:\\DATA.TXT", Text(1500));
+        pc.Files().AddFile("C:\\HIDDEN.TXT", "h", kArchive | kHidden);
+        pc.Files().AddFile("C:\\SYSTEM.TXT", "s", kArchive | kSystem);
+        pc.Files().AddFile("C:\\RO.TXT", "keep", kArchive | kReadOnly);
+        pc.Files().AddDirectory("C:\\SUB");
+    }
+    static std::string Text(size_t size) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char('a' + i % 26);
+        return bytes;
+    }
+    std::string Contents(const char* name) { return pc.Files().Info(name).bytes; }
+    int Count(uint8_t service, const std::string& nameHas) {
+        int n = 0;
+        for (const auto& [called, name] : pc.Files().Calls())
+            if (called == service && name.find(nameHas) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+TEST_F(ShredixTest, CommandLineMistakesAreReportedInTheirOrder) {
+    struct Case {
+        const char* arguments;
+        std::string after;  // what follows the banner lines
+    } cases[] = {
+        {"", "File name missing\r\n"},
+        {" /nc /nd /dod", "File name missing\r\n"},
+        {" /?", "\r\n" + kSyntax},
+        {" DATA.TXT /NC /? /X", "\r\n" + kSyntax},
+        {" /X", "Invalid command line option \"/X\"\r\n\r\n" + kSyntax},
+        {" a b /nc/dodd", "Invalid command line option \"/DODD\"\r\n\r\n" + kSyntax},
+        {" DATA.TXT /", "Invalid command line option \"/\"\r\n\r\n" + kSyntax},
+        {" DATA.TXT RO.TXT", "Too many parameters specified\r\n"},
+        {" *.txt", "Wildcards not allowed in file name\r\n"},
+        {" DATA.TX?", "Wildcards not allowed in file name\r\n"},
+        {" missing.txt", "File \"MISSING.TXT\" not found\r\n"},
+        {" hidden.txt", "File \"HIDDEN.TXT\" not found\r\n"},
+        {" system.txt /NC", "File \"SYSTEM.TXT\" not found\r\n"},
+        {" C:\\SUB", "File \"C:\\SUB\" not found\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunProgram(Main_SHREDIX, c.arguments), 1) << c.arguments;
+        EXPECT_EQ(Output(), kBanner + c.after) << c.arguments;
+    }
+    EXPECT_EQ(Count(kOpen, ""), 0);
+    EXPECT_EQ(Contents("C:\\HIDDEN.TXT"), "h");
+}
+
+TEST_F(ShredixTest, TheVersionGateComesFirstAndDos210Passes) {
+    pc.SetDosVersion(2, 1);
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " /X"), 0);
+    EXPECT_EQ(Output(), kBanner + "DOS version 2.10 or later required\r\n");
+    pc.SetDosVersion(2, 10);
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " data.txt /nc /nd"), 0);
+    EXPECT_EQ(Contents("C:\\DATA.TXT"), std::string(1500, '\0'));
+}
+
+TEST_F(ShredixTest, AConfirmedRunOverwritesCutsAndDeletes) {
+    pc.TypeKeys({kY});
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " data.txt"), 0);
+    EXPECT_EQ(Output(), kBanner +
+                            "Shredix file \"DATA.TXT\"? YES\r\n"
+                            "Wiping file \"DATA.TXT\"\r\n"
+                            "File wiped and erased\r\n");
+    EXPECT_FALSE(pc.Files().Exists("C:\\DATA.TXT"));
+    std::vector<uint8_t> services;
+    for (const auto& [service, name] : pc.Files().Calls())
+        if (name == "C:\\DATA.TXT") services.push_back(service);
+    EXPECT_EQ(services, (std::vector<uint8_t>{kFindFirst, kOpen, kWrite, kWrite, kClose, kCreate, kClose, kDelete}));
+    EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0);
+}
+
+TEST_F(ShredixTest, WithoutDeletionTheFileKeepsItsSizeAndTheLastPattern) {
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " DATA.TXT /NC /ND"), 0);
+    EXPECT_EQ(Output(), kBanner + "Wiping file \"DATA.TXT\"\r\nFile wiped\r\n");
+    EXPECT_EQ(Contents("C:\\DATA.TXT"), std::string(1500, '\0'));
+
+    pc.TypeKeys({kLowerY});
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " DATA.TXT /ND /DOD"), 0);
+    EXPECT_EQ(Output(), kBanner +
+                            "Shredix file \"DATA.TXT\" using DOD specification? YES\r\n"
+                            "Wiping file \"DATA.TXT\"\r\n" +
+                            kDodPasses + "File wiped\r\n");
+    EXPECT_EQ(Contents("C:\\DATA.TXT"), std::string(1500, char(246)));
+}
+
+TEST_F(ShredixTest, DodOverwritesSevenTimesInItsOrder) {
+    // Pass n failing leaves the pattern of pass n - 1 (one write per pass).
+    const char kPatterns[] = {char(255), 0, char(255), 0, char(255), 0};
+    for (int failing = 2; failing <= 7; ++failing) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\ONE.TXT", "one write");
+        machine.Files().FailCall(kWrite, kAccessDenied, "ONE.TXT", failing);
+        EXPECT_EQ(machine.Run(Main_SHREDIX, " one.txt /nc /dod"), 1);
+        EXPECT_EQ(machine.Files().Info("C:\\ONE.TXT").bytes, std::string(9, kPatterns[failing - 2])) << failing;
+    }
+}
+
+TEST_F(ShredixTest, EveryByteIsOverwrittenAndNoneBeyondTheEnd) {
+    struct Case {
+        size_t size;
+        int writesPerPass;
+    } cases[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {65536, 64}, {65636, 65}};
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\F.BIN", Text(c.size));
+        EXPECT_EQ(machine.Run(Main_SHREDIX, " F.BIN /NC /ND /DOD"), 0) << c.size;
+        EXPECT_EQ(machine.Files().Info("C:\\F.BIN").bytes, std::string(c.size, char(246))) << c.size;
+        int writes = 0;
+        for (const auto& [service, name] : machine.Files().Calls()) writes += service == kWrite && name == "C:\\F.BIN";
+        EXPECT_EQ(writes, 7 * c.writesPerPass) << c.size;
+    }
+}
+
+TEST_F(ShredixTest, AnEmptyFileIsErasedWithoutAWrite) {
+    pc.Files().AddFile("C:\\EMPTY", "");
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " empty /nc"), 0);
+    EXPECT_EQ(Output(), kBanner + "Wiping file \"EMPTY\"\r\nFile wiped and erased\r\n");
+    EXPECT_FALSE(pc.Files().Exists("C:\\EMPTY"));
+    EXPECT_EQ(Count(kWrite, "EMPTY"), 0);
+}
+
+TEST_F(ShredixTest, AReadOnlyFileIsFoundButCannotBeOpened) {
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " ro.txt /nc"), 1);
+    EXPECT_EQ(Output(), kBanner + "Wiping file \"RO.TXT\"\r\nError opening file \"RO.TXT\"\r\n");
+    EXPECT_EQ(Contents("C:\\RO.TXT"), "keep");
+}
+
+TEST_F(ShredixTest, AFailingPassStopsTheRunWithItsFileClosed) {
+    struct Case {
+        const char* situation;
+        uint8_t service;
+        uint16_t dosError;  // 0: a short write, or a read of other bytes
+        int nth;
+        const char* message;
+    } cases[] = {
+        {"a write fails", kWrite, kAccessDenied, 4, "Error writing file \"DATA.TXT\""},
+        {"a write writes less", kWrite, 0, 1, "Error writing file \"DATA.TXT\""},
+        {"closing a pass fails", kClose, kAccessDenied, 3, "Error writing file \"DATA.TXT\""},
+        {"another program holds the file", kOpen, kAccessDenied, 2, "Error opening file \"DATA.TXT\""},
+        {"the verification cannot open", kOpen, kAccessDenied, 8,
+         "Error opening file \"DATA.TXT\" for verification"},
+        {"the verification cannot read", kRead, kCrcError, 2, "Error reading file \"DATA.TXT\""},
+        {"the disk gives other bytes back", kRead, 0, 2, "Verification failed"},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\DATA.TXT", Text(1500));
+        machine.Files().FailCall(c.service, c.dosError, "DATA.TXT", c.nth, 100);
+        EXPECT_EQ(machine.Run(Main_SHREDIX, " DATA.TXT /NC /DOD"), 1) << c.situation;
+        std::string output = machine.StdOutBytes();
+        std::string last = std::string(c.message) + "\r\n";
+        EXPECT_EQ(output.substr(output.size() - std::min(output.size(), last.size())), last) << c.situation;
+        // A close that failed is not tried again.
+        if (c.service != kClose) {
+            EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << c.situation;
+        }
+        EXPECT_TRUE(machine.Files().Exists("C:\\DATA.TXT")) << c.situation;
+    }
+}
+
+TEST_F(ShredixTest, OnlyYOrNAnswerTheQuestion) {
+    struct Case {
+        std::vector<uint16_t> keys;
+        bool yes;
+    } cases[] = {
+        {{kY}, true},
+        {{kLowerY}, true},
+        {{kN}, false},
+        {{kLowerN}, false},
+        {{kEsc}, false},
+        {{kCtrlC}, false},
+        {{kX, kEnter, kSpace, kLowerY}, true},
+        {{kShiftF6, kAlt2, kCtrl2, kLowerN}, false},
+        {{kAltF7, kY}, true},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\DATA.TXT", "secret");
+        machine.TypeKeys(c.keys);
+        EXPECT_EQ(machine.Run(Main_SHREDIX, " DATA.TXT /ND"), 0);
+        std::string prompt = kBanner + "Shredix file \"DATA.TXT\"? ";
+        EXPECT_EQ(machine.StdOutBytes(), prompt + (c.yes ? "YES\r\nWiping file \"DATA.TXT\"\r\nFile wiped\r\n"
+                                                         : "NO\r\nShredix ignored\r\n"))
+            << c.keys.size() << " keys, last " << c.keys.back();
+        EXPECT_EQ(machine.Files().Info("C:\\DATA.TXT").bytes, c.yes ? std::string(6, '\0') : "secret");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// SHREDIX filename [/NC] [/ND] [/DOD] [/?]: overwrites every byte of one file
+// in place (with /DOD seven times, then reads the last pattern back), cuts
+// it to nothing and deletes it. Asks first unless /NC.
+#include "common/CmdLine.h"
+#include "common/ConOut.h"
+#include "common/DosFile.h"
+#include "common/DosVer.h"
+#include "common/FilePath.h"
+#include "common/NumberText.h"
+#include "common/OpenMode.h"
+#include "common/TextHelpers.h"
+#include "common/ToolFrame.h"
+#include "platform/Pc.h"
+#include "runtime/Runtime.h"
+#include "screen/Scr.h"
+
+namespace {
+
+constexpr char Banner[] = "Velquor - Shredix - Version 1.0";
+constexpr uint16_t kWipeBufferSize = 1024;
+constexpr uint8_t kDodFinalPattern = 246;
+
+ShortStr WipeTarget;
+bool AskConfirm;
+bool EraseAfter;
+bool DodWipe;
+bool BannerShown;
+uint8_t WipeBuffer[kWipeBufferSize];
+
+void ShowBanner() {
+    if (BannerShown) return;
+    WriteBannerLines(Banner);
+    BannerShown = true;
+}
+
+void ShowLine(const ShortStr& text) {
+    ShowBanner();
+    ConWriteLn(text);
+}
+
+void ShowText(const ShortStr& text) {
+    ShowBanner();
+    ConWrite(text);
+}
+
+[[noreturn]] void ReportAndExit(bool ShowSyntax, const ShortStr& message) {
+    ShowBanner();
+    if (!message.Empty()) ConWriteLn(message);
+    if (ShowSyntax) {
+        ConWriteLn();
+        ConWriteLn("Syntax:  SHREDIX filename [/NC][/ND][/DOD] [/?]");
+        ConWriteLn();
+        ConWriteLn("   /NC        No confirmation required before wiping file.");
+        ConWriteLn("   /ND        No deletion of file (just wiping).");
+        ConWriteLn("   /DOD       Use Department of Defense wiping standard.");
+        ConWriteLn("   /?         Display help message.");
+    }
+    runtime::ExitProgram(1);
+}
+
+// `before`, then the target's name in double quotes.
+ShortStr Named(const char* before) {
+    ShortStr text(before);
+    text.Append('"').Append(WipeTarget).Append('"');
+    return text;
+}
+
+[[noreturn]] void CloseAndExit(uint16_t handle, const ShortStr& message) {
+    ShowLine(message);
+    dosfile::Close(handle);
+    runtime::ExitProgram(1);
+}
+
+// Denying all other opens keeps another program from reading or writing
+// the file while a pass is at it (DOS 3 and later).
+bool OpenTarget(uint16_t& handle) {
+    SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
+    uint16_t result = dosfile::Open(WipeTarget, handle);
+    RestoreOpenMode();
+    return result == 0;
+}
+
+void OverwritePass(uint8_t pattern) {
+    uint16_t handle;
+    if (!OpenTarget(handle)) ReportAndExit(false, Named("Error opening file "));
+    for (uint16_t i = 0; i < kWipeBufferSize; ++i) WipeBuffer[i] = pattern;
+    uint32_t size, position;
+    if (dosfile::Seek(handle, dosfile::seek::kFromEnd, 0, size) != 0 ||
+        dosfile::Seek(handle, dosfile::seek::kFromStart, 0, position) != 0)
+        CloseAndExit(handle, Named("Error writing file "));
+    while (position < size) {
+        uint32_t left = size - position;
+        uint16_t count = left < kWipeBufferSize ? uint16_t(left) : kWipeBufferSize;
+        uint16_t written;
+        // Fewer bytes than asked leave old contents behind.
+        if (dosfile::Write(handle, platform::AddressOf(WipeBuffer), count, written) != 0 || written != count)
+            CloseAndExit(handle, Named("Error writing file "));
+        position += written;
+    }
+    // DOS may write its last buffers only now; if that fails the bytes on the
+    // disk are still the old ones.
+    if (dosfile::Close(handle) != 0) ReportAndExit(false, Named("Error writing file "));
+}
+
+void VerifyPass(uint8_t pattern) {
+    uint16_t handle;
+    if (!OpenTarget(handle)) ReportAndExit(false, Named("Error opening file ").Append(" for verification"));
+    uint16_t done;
+    do {
+        if (dosfile::Read(handle, platform::AddressOf(WipeBuffer), kWipeBufferSize, done) != 0)
+            CloseAndExit(handle, Named("Error reading file "));
+        for (uint16_t i = 0; i < done; ++i)
+            if (WipeBuffer[i] != pattern) CloseAndExit(handle, "Verification failed");
+    } while (done == kWipeBufferSize);
+    dosfile::Close(handle);
+}
+
+// An extended key's scan code is dropped with its zero: some equal the
+// codes of the answers (Shift-F6 gives "Y", Alt-2 "y", Alt-F7 "n").
+bool Confirmed() {
+    for (;;) {
+        uint8_t key = ScrReadKey();
+        if (key == 0) {
+            ScrReadKey();
+            continue;
+        }
+        if (key == 'Y' || key == 'y') return true;
+        if (key == 'N' || key == 'n' || key == pc::keyboard::kCtrlC || key == pc::keyboard::kEscape) return false;
+    }
+}
+
+// Cut to nothing first, the deleted entry keeps neither a size nor a first
+// cluster for an undelete tool to follow.
+void Erase() {
+    uint16_t handle;
+    if (dosfile::Create(WipeTarget, handle) == 0) dosfile::Close(handle);
+    DeleteFile(WipeTarget);
+}
+
+}  // namespace
+
+void ProgramMain() {
+    DosVerStart();
+    CmdLineStart();
+    SaveOpenMode();
+    InitProgramPath();
+    ConOutStart();
+
+    WipeTarget = ShortStr();
+    AskConfirm = true;
+    EraseAfter = true;
+    DodWipe = false;
+    BannerShown = false;
+
+    if (!DosVersionSupported()) {
+        ShowLine(kDosVersionRequired);
+        runtime::ExitProgram(0);
+    }
+
+    for (int16_t i = 1; i <= CmdSwitchCount(); ++i) {
+        ShortStr option = CmdSwitch(i);
+        if (option == "NC") AskConfirm = false;
+        else if (option == "ND") EraseAfter = false;
+        else if (option == "DOD") DodWipe = true;
+        else if (option == "?") ReportAndExit(true, ShortStr());
+        else ReportAndExit(true, ShortStr("Invalid command line option \"/").Append(option).Append('"'));
+    }
+
+    if (CmdParamCount() == 0) ReportAndExit(false, "File name missing");
+    if (CmdParamCount() > 1) ReportAndExit(false, "Too many parameters specified");
+    WipeTarget = UpperStr(CmdParam(1));
+    if (WipeTarget.Find('*') != 0 || WipeTarget.Find('?') != 0)
+        ReportAndExit(false, "Wildcards not allowed in file name");
+    if (!FileExists(WipeTarget)) ReportAndExit(false, Named("File ").Append(" not found"));
+
+    if (AskConfirm) {
+        ShortStr prompt = Named("Shredix file ");
+        if (DodWipe) prompt.Append(" using DOD specification");
+        ShowText(prompt.Append("? "));
+        if (!Confirmed()) {
+            ConWriteLn("NO");
+            ConWriteLn("Shredix ignored");
+            runtime::ExitProgram(0);
+        }
+        ConWriteLn("YES");
+    }
+
+    ShowLine(Named("Wiping file "));
+    if (DodWipe) {
+        for (int16_t k = 1; k <= 3; ++k) {
+            ShowLine(ShortStr("    pass ").Append(IntToStr(k)).Append(" of DOD spec"));
+            OverwritePass(255);
+            OverwritePass(0);
+        }
+        ShowLine("   final pass and verification");
+        OverwritePass(kDodFinalPattern);
+        VerifyPass(kDodFinalPattern);
+    } else {
+        OverwritePass(0);
+    }
+
+    ShowText("File wiped");
+    if (EraseAfter) {
+        Erase();
+        ConWrite(" and erased");
+    }
+    ConWriteLn();
+    runtime::ExitProgram(0);
+}
