@@ -47,6 +47,16 @@ void PlaceHardwareCursor() {
     Bios(pc::interrupt::kVideo, pc::video::kSetCursor << 8, 0, uint16_t(cursorRow << 8 | cursorColumn));
 }
 
+// DOS moves the hardware cursor when it writes to the console, behind the
+// layer's back: a tool that asks on standard output must find its question's row.
+void FollowHardwareCursor() {
+    uint16_t position = Bios(pc::interrupt::kVideo, pc::video::kGetCursor << 8).dx;
+    uint8_t column = uint8_t(position), row = uint8_t(position >> 8);
+    if (column < Left() || column > Right() || row < Top() || row > Bottom()) return;
+    cursorColumn = column;
+    cursorRow = row;
+}
+
 void ScrollWindowUp() {
     uint16_t width = uint16_t((Right() - Left() + 1) * 2);
     for (uint8_t row = Top(); row < Bottom(); ++row) platform::CopyFar(Cell(Left(), row), Cell(Left(), uint8_t(row + 1)), width);
@@ -104,8 +114,15 @@ void ScrGoto(uint8_t col, uint8_t row) {
     PlaceHardwareCursor();
 }
 
-uint8_t ScrCol() { return uint8_t(cursorColumn - Left() + 1); }
-uint8_t ScrRow() { return uint8_t(cursorRow - Top() + 1); }
+uint8_t ScrCol() {
+    FollowHardwareCursor();
+    return uint8_t(cursorColumn - Left() + 1);
+}
+
+uint8_t ScrRow() {
+    FollowHardwareCursor();
+    return uint8_t(cursorRow - Top() + 1);
+}
 
 void ScrWrite(const ShortStr& text) {
     for (uint16_t i = 1; i <= text.Length(); ++i) {
