@@ -7,7 +7,7 @@ import struct
 import sys
 
 # Bytes on disk each program may take.
-BUDGETS = {'SNAPKEY.EXE': 8192, 'WEEKPICK.EXE': 12288, 'PAGPROBE.EXE': 12288}
+BUDGETS = {'SNAPKEY.EXE': 8192, 'WEEKPICK.EXE': 12288, 'PAGPROBE.EXE': 12288, 'HIDE.EXE': 14336}
 
 
 def main():
