@@ -77,6 +77,23 @@ TEST_F(ScrTest, GotoOutsideTheWindowLeavesTheCursor) {
     EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 6);
 }
 
+TEST_F(ScrTest, TheCursorFollowsTheHardwareCursorThatDosMoved) {
+    uint8_t col = 0, row = 0, outsideRow = 0;
+    WithScreen([&] {
+        ScrGoto(1, 1);
+        pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor) = 19;  // as DOS leaves it after "Hide X? "
+        pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 7;
+        col = ScrCol();
+        row = ScrRow();
+        ScrWindow(1, 1, 80, 5);
+        pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 7;  // below the window: not followed
+        outsideRow = ScrRow();
+    });
+    EXPECT_EQ(col, 20);
+    EXPECT_EQ(row, 8);
+    EXPECT_EQ(outsideRow, 1);
+}
+
 TEST_F(ScrTest, WritingPastTheWindowsLastCellScrollsOnlyTheWindow) {
     WithScreen([&] {
         ScrGoto(1, 1);
