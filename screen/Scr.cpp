@@ -48,12 +48,14 @@ void PlaceHardwareCursor() {
 }
 
 // DOS's console output moves the hardware cursor behind the layer's back:
-// the layer takes the position from the BIOS before it works with it.
+// the layer takes the position from the BIOS before it works with it, as
+// long as it lies inside the window.
 void FollowHardwareCursor() {
     uint16_t position = Bios(pc::interrupt::kVideo, pc::video::kGetCursor << 8).dx;
     uint8_t column = uint8_t(position), row = uint8_t(position >> 8);
-    cursorColumn = column < Left() ? Left() : column > Right() ? Right() : column;
-    cursorRow = row < Top() ? Top() : row > Bottom() ? Bottom() : row;
+    if (column < Left() || column > Right() || row < Top() || row > Bottom()) return;
+    cursorColumn = column;
+    cursorRow = row;
 }
 
 void ScrollWindowUp() {
@@ -91,6 +93,8 @@ void ScrStart() {
     ScrAttr = normalAttr;
     ScrWinMin = 0;
     ScrWinMax = uint16_t((screenRows - 1) << 8 | (screenColumns - 1));
+    cursorColumn = 0;
+    cursorRow = 0;
     FollowHardwareCursor();
     pendingScanCode = 0;
 }

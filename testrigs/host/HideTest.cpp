@@ -201,16 +201,13 @@ TEST_F(HideTest, QuestionsTakeYesNoEscAndCtrlC) {
 }
 
 TEST_F(HideTest, AYesWipesTheQuestionFromItsScreenRow) {
-    const std::string question = "Hide C:\\WORK\\A.BAK? ";
-    pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 9;  // row 10
-    for (size_t i = 0; i < question.size(); ++i) {
-        pc.Byte(0xB800, uint16_t((9 * 80 + i) * 2)) = uint8_t(question[i]);
-        pc.Byte(0xB800, uint16_t((8 * 80 + i) * 2)) = uint8_t(question[i]);
-    }
     pc.TypeKeys({kKeyY});
     RunProgram(Main_HIDE, " A.BAK /P");
-    EXPECT_EQ(pc.ScreenRow(10), std::string(80, ' '));
-    EXPECT_EQ(pc.ScreenRow(9).substr(0, question.size()), question) << "the row above stays";
+    // Banner, notice, the filespec's empty line; then the question's row,
+    // where the result now stands alone.
+    const std::string result = "C:\\WORK\\A.BAK changed to hidden.";
+    EXPECT_EQ(pc.ScreenRow(4), result + std::string(80 - result.size(), ' '));
+    EXPECT_EQ(pc.ScreenRow(2).substr(0, 7), "Velquor") << "the rows above stay";
 }
 
 // 2,000 names of 43 characters each take 96,000 bytes as far heap blocks
