@@ -53,11 +53,16 @@ def dos_text(lines):
 
 
 def assemble_com(source, target):
-    """Assembles a .code16 source into a flat .COM file with the host binutils."""
+    """Assembles a .code16 source into a flat .COM file with the host binutils,
+    placed at offset 100h where DOS loads it, so its data labels hold."""
+    source = pathlib.Path(source)
     with tempfile.TemporaryDirectory() as work:
-        obj = pathlib.Path(work, "prog.o")
-        subprocess.run(["as", "--32", "-o", str(obj), str(source)], check=True, capture_output=True)
-        subprocess.run(["objcopy", "-O", "binary", "-j", ".text", str(obj), str(target)],
+        obj, linked = pathlib.Path(work, "prog.o"), pathlib.Path(work, "prog.elf")
+        subprocess.run(["as", "--32", "-I", str(source.parent), "-o", str(obj), str(source)],
+                       check=True, capture_output=True)
+        subprocess.run(["ld", "-m", "elf_i386", "-Ttext=0x100", "-e", "0x100", "-o", str(linked), str(obj)],
+                       check=True, capture_output=True)
+        subprocess.run(["objcopy", "-O", "binary", "-j", ".text", str(linked), str(target)],
                        check=True, capture_output=True)
 
 
