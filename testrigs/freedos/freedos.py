@@ -94,7 +94,9 @@ def run_jobs(jobs, dist, extra_programs=()):
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
                        check=True, capture_output=True)
         limit = 30 + 2 * len(jobs)
-        command = [QEMU, "-display", "none", "-m", "16", "-boot", "a",
+        # Guest time from the instructions run: with the host's clock, a boot
+        # with a hard disk now and then hangs in the BIOS when the host is busy.
+        command = [QEMU, "-display", "none", "-m", "16", "-boot", "a", "-icount", "shift=auto",
                    "-drive", f"file={floppy},format=raw,if=floppy",
                    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", f"file:{serial}"]
         data = None
