@@ -1,10 +1,18 @@
 """What the batch-driven machines (DOSBox, FreeDOS) share: the jobs they run,
-the ERRORLEVEL recorder and the assembling of our tiny .COM helpers."""
+the ERRORLEVEL recorder, the lines for a job's data drive, keys and FLAG,
+and the assembling of our tiny .COM helpers."""
+import atexit
 import dataclasses
 import datetime
 import pathlib
+import shutil
 import subprocess
 import tempfile
+import threading
+
+from keynames import command_tail
+
+STANDINS = pathlib.Path(__file__).resolve().parent.parent / "standins"
 
 
 @dataclasses.dataclass
@@ -14,6 +22,17 @@ class Job:
     dos: tuple = None               # (major, minor) DOS is to report
     date: datetime.date = None
     device: bool = False            # standard output to a character device
+    disk: object = None             # a data disk of its own (diskimage.Disk), its drive current
+    keys: list = dataclasses.field(default_factory=list)       # typed ahead: BIOS words
+    late_keys: list = dataclasses.field(default_factory=list)  # typed when a program waits for a key
+    flag: str = None                # where FLAG.EXE is found: "path", "tools", "current"; None: nowhere
+    flag_exit: int = 0
+
+    @property
+    def alone(self):
+        """Whether the job needs a machine of its own: a fresh disk, or a
+        resident LATEKEY that later jobs should not find below them."""
+        return self.disk is not None or bool(self.late_keys)
 
 
 @dataclasses.dataclass
@@ -21,6 +40,8 @@ class Result:
     output: bytes = None
     errorlevel: int = None
     problem: str = ""               # trouble of the rig itself, not of the tool
+    files: dict = None              # the data disk afterwards (diskimage.read)
+    flag_log: bytes = b""           # what FLAG.EXE logged
 
 
 def batch_line(command):
@@ -59,11 +80,16 @@ def dos_text(lines):
 
 
 def assemble_com(source, target):
-    """Assembles a .code16 source into a flat .COM file with the host binutils."""
+    """Assembles a .code16 source into a flat .COM file with the host binutils,
+    placed at offset 100h where DOS loads it, so its data labels hold."""
+    source = pathlib.Path(source)
     with tempfile.TemporaryDirectory() as work:
-        obj = pathlib.Path(work, "prog.o")
-        subprocess.run(["as", "--32", "-o", str(obj), str(source)], check=True, capture_output=True)
-        subprocess.run(["objcopy", "-O", "binary", "-j", ".text", str(obj), str(target)],
+        obj, linked = pathlib.Path(work, "prog.o"), pathlib.Path(work, "prog.elf")
+        subprocess.run(["as", "--32", "-I", str(source.parent), "-o", str(obj), str(source)],
+                       check=True, capture_output=True)
+        subprocess.run(["ld", "-m", "elf_i386", "-Ttext=0x100", "-e", "0x100", "-o", str(linked), str(obj)],
+                       check=True, capture_output=True)
+        subprocess.run(["objcopy", "-O", "binary", "-j", ".text", str(linked), str(target)],
                        check=True, capture_output=True)
 
 
@@ -72,3 +98,63 @@ def dist_programs(dist):
     if not programs:
         raise FileNotFoundError(f"no .EXE files in {dist}")
     return programs
+
+
+@dataclasses.dataclass
+class Places:
+    """Where a batch machine keeps things, as DOS names."""
+    rig: str        # the helpers, ending in a backslash
+    out: str        # the results, ending in a backslash
+    tools: str      # the tools' directory
+    flag: str       # FLAG.EXE's own directory, on no PATH
+    path: str       # the PATH
+
+
+def job_lines(job, tag, places, run_line):
+    """A job's batch lines from its `before` commands to its ERRORLEVEL, with
+    its data drive, keys and FLAG around them; `run_line` is the run with
+    its redirection."""
+    first, last = [], []
+    if job.disk is not None:
+        first.append(job.disk.drive + ":")
+    if job.flag:
+        first.append(f"SET FLAGLOG={places.out}{tag}.FLG")
+        if job.flag_exit:
+            first.append(f"SET FLAGRC={job.flag_exit}")
+        last += ["SET FLAGLOG=", "SET FLAGRC="]
+    if job.flag == "path":
+        # First: DOSBox 0.74 finds nothing in a directory after a drive's root.
+        first.append(f"SET PATH={places.flag};{places.path}")
+        last.append(f"SET PATH={places.path}")
+    elif job.flag == "tools":
+        first.append(f"COPY {places.flag}\\FLAG.EXE {places.tools}\\FLAG.EXE >NUL")
+        last.append(f"DEL {places.tools}\\FLAG.EXE")
+    lines = first + [before_line(command) for command in job.before]
+    if job.flag == "current":
+        lines.append(f"COPY {places.flag}\\FLAG.EXE FLAG.EXE >NUL")
+        last.insert(0, "DEL FLAG.EXE")
+    if job.late_keys:
+        lines.append(f"{places.rig}LATEKEY {command_tail(job.late_keys)}")
+    if job.keys:
+        lines.append(f"{places.rig}KEYS {command_tail(job.keys)}")
+    return lines + [run_line, f"CALL {places.rig}ERRLVL.BAT {places.out}{tag}.RC"] + last
+
+
+_built = None
+_building = threading.Lock()
+
+
+def standin_programs():
+    """KEYS.COM, LATEKEY.COM and FLAG.EXE (testrigs/standins), assembled once."""
+    global _built
+    with _building:
+        if _built is not None:
+            return _built
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="velquor-standins-"))
+        atexit.register(shutil.rmtree, folder, True)
+        built = {}
+        for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE")):
+            assemble_com(STANDINS / f"{stem}.S", folder / name)
+            built[name] = folder / name
+        _built = built
+        return built

@@ -2,9 +2,10 @@
 """Headless DOSBox as a machine for the tools.
 
 Drives: C: a host directory (the current one for `run`, an empty one for the
-cases), D: the rig (batch files, outputs, test-only programs), E: the dist
-directory; D: and E: are on the PATH.
-All jobs given together run in one DOSBox start.
+cases) or a job's hard-disk image or folder, B: a job's diskette image, D:
+the rig (batch files, outputs, test-only programs, KEYS, LATEKEY; FLAG.EXE in
+D:\FLAG), E: a copy of the dist directory; D: and E: are on the PATH.
+All jobs given together run in one DOSBox start; a job with a disk runs alone.
 
     python3 dosbox.py run --dist DIST [--cwd DIR] [--ems on|off] -- TOOL ARGS...
 prints the tool's standard output and exits with its ERRORLEVEL (125: the
@@ -23,11 +24,14 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from dosbatch import Job, Result, assemble_com, batch_line, before_line, dos_text, errlvl_bat, read_errlvl
+import diskimage  # noqa: E402
+from dosbatch import (Job, Places, Result, assemble_com, batch_line, dos_text, errlvl_bat, job_lines,  # noqa: E402
+                      read_errlvl, standin_programs)
 
 HERE = pathlib.Path(__file__).resolve().parent
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
 DEFAULT_DOS = (5, 0)  # what DOSBox 0.74 reports unless told otherwise
+PLACES = Places(rig="D:\\", out="D:\\OUT\\", tools="E:", flag="D:\\FLAG", path="E:\\;D:\\;Z:\\")
 
 CONF = """\
 [dosbox]
@@ -41,7 +45,7 @@ nosound=true
 ems={ems}
 xms=true
 [autoexec]
-mount c "{c}"
+{c}
 mount d "{d}"
 mount e "{e}"
 c:
@@ -55,41 +59,65 @@ def available():
 
 
 def _batch(jobs):
-    lines = ["@ECHO OFF", "SET PATH=E:\\;D:\\;Z:\\"]
+    lines = ["@ECHO OFF", f"SET PATH={PLACES.path}"]
     for number, job in enumerate(jobs, 1):
         if job.device:
             raise ValueError("DOSBox cannot capture output sent to a device")
-        out = f"D:\\OUT\\C{number:03d}"
+        tag = f"C{number:03d}"
         if job.dos:
             lines.append("VER SET %d %d" % job.dos)
         if job.date:
             lines.append(f"D:\\SETDATE {job.date.year} {job.date.month} {job.date.day}")
-        lines += [before_line(command) for command in job.before]
-        lines.append(batch_line(job.run) + f" >{out}.OUT")
-        lines.append(f"CALL D:\\ERRLVL.BAT {out}.RC")
+        lines += job_lines(job, tag, PLACES, batch_line(job.run) + f" >{PLACES.out}{tag}.OUT")
         if job.dos:
             lines.append("VER SET %d %d" % DEFAULT_DOS)
     return dos_text(lines)
 
 
+def _mount_data_disk(disk, work, cwd):
+    """The autoexec lines that give C: (and B: for a diskette) their media."""
+    if disk is None:
+        drive_c = pathlib.Path(cwd) if cwd else work / "c"
+        drive_c.mkdir(exist_ok=True)
+        return [f'mount c "{drive_c.resolve()}"'], None
+    target = work / ("data" if disk.kind == "folder" else "data.img")
+    diskimage.build(disk, target)
+    if disk.kind == "folder":
+        return [f'mount c "{target}"'], target
+    empty = work / "c"
+    empty.mkdir()
+    if disk.kind == "hd":
+        geometry = f"{diskimage.SECTOR},{diskimage.HD_SECTORS},{diskimage.HD_HEADS},{disk.hd_cylinders()}"
+        return [f'imgmount c "{target}" -t hdd -size {geometry}'], target
+    return [f'mount c "{empty}"', f'imgmount b "{target}" -t floppy'], target
+
+
 def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=()):
     """Runs every job in one DOSBox start; returns one Result per job.
-    `extra_programs`: test-only programs, put on the rig drive."""
+    A job with a disk must be the only one. `extra_programs`: test-only
+    programs, put on the rig drive."""
+    disk = next((job.disk for job in jobs if job.disk is not None), None)
+    if disk is not None and len(jobs) > 1:
+        raise ValueError("a job with a data disk runs alone")
     with tempfile.TemporaryDirectory(prefix="velquor-dosbox-") as work:
         work = pathlib.Path(work)
-        rig, drive_c = work / "rig", pathlib.Path(cwd) if cwd else work / "c"
+        rig, tools = work / "rig", work / "dist"
         (rig / "OUT").mkdir(parents=True)
-        drive_c.mkdir(exist_ok=True)
+        (rig / "FLAG").mkdir()
+        shutil.copytree(dist, tools)  # FLAG.EXE may be put beside the tools
         (rig / "TEST.BAT").write_bytes(_batch(jobs))
         (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
         for program in extra_programs:
             shutil.copyfile(program, rig / program.name)
+        for name, program in standin_programs().items():
+            shutil.copyfile(program, rig / ("FLAG" if name == "FLAG.EXE" else "") / name)
         if any(job.date for job in jobs):
             assemble_com(HERE / "setdate.S", rig / "SETDATE.COM")
+        mounts, data = _mount_data_disk(disk, work, cwd)
         conf = work / "run.conf"
-        conf.write_text(CONF.format(ems="true" if ems else "false", c=drive_c.resolve(), d=rig,
-                                    e=pathlib.Path(dist).resolve()))
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        conf.write_text(CONF.format(ems="true" if ems else "false", c="\n".join(mounts), d=rig, e=tools))
+        # DOSBox shows host times as local ones; UTC makes them the tables' times.
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC0")
         limit = 30 + 2 * len(jobs)
         try:
             subprocess.run([DOSBOX, "-conf", str(conf), "-noconsole", "-exit"], env=env,
@@ -105,8 +133,11 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=()):
             level = read_errlvl(rc.read_bytes()) if rc else None
             if out is None or level is None:
                 results.append(Result(problem=trouble))
-            else:
-                results.append(Result(out.read_bytes(), level))
+                continue
+            flag_log = found.get(f"C{number:03d}.FLG")
+            results.append(Result(out.read_bytes(), level, flag_log=flag_log.read_bytes() if flag_log else b""))
+        if data is not None and results and not results[0].problem:
+            results[0].files = diskimage.read(disk, data)
         return results
 
 

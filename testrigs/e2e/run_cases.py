@@ -8,10 +8,12 @@ M failed". Status 0 when all pass, 1 on failures, 77 when the machine is not
 available here (CTest's "skipped").
 """
 import argparse
+import concurrent.futures
 import dataclasses
 import datetime
 import difflib
 import pathlib
+import os
 import re
 import subprocess
 import sys
@@ -25,13 +27,22 @@ import dosbox  # noqa: E402
 import freedos  # noqa: E402
 import vpc  # noqa: E402
 import dosbatch  # noqa: E402
+import disktable  # noqa: E402
+import keynames  # noqa: E402
 from dosbatch import Job  # noqa: E402
 
 MACHINES = ("vpc", "dosbox", "freedos")
 SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
-        "exit", "output"}
+        "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log"}
+# What only the batch machines have yet: a case using it leaves the vpc out
+# unless it names it, and then it is a table error.
+BATCH_ONLY = ("disk", "keys", "late_keys", "flag")
+TYPE_AHEAD = 15     # keys the BIOS buffer holds
+LATE_KEYS = 32      # keys LATEKEY holds
+FLAG_PLACES = ("path", "tools", "current")
+CTRL_C = 0x03
 REQUIRED = ("name", "run", "exit", "output")
 CODE_PAGE = "cp437"  # how the tables' text stands for DOS bytes
 # A place in a program's code ("Runtime error 200 at 0000:0267."): it moves
@@ -54,6 +65,8 @@ class Case:
     exit: int
     output: bytes
     pattern: re.Pattern = None  # when the output holds {code_place}
+    after: list = dataclasses.field(default_factory=list)  # disktable.Expected
+    flag_log: bytes = None
 
 
 def _strings(value, key):
@@ -85,7 +98,11 @@ def make_case(where, raw, tables):
     code = raw["exit"]
     if type(code) is not int or not 0 <= code <= 255:
         raise TableError("exit must be a number 0-255")
-    machines = _strings(raw.get("machines", list(MACHINES)), "machines")
+    batch_only = [key for key in BATCH_ONLY if key in raw]
+    default = [m for m in MACHINES if m != "vpc"] if batch_only else list(MACHINES)
+    if isinstance(raw.get("disk"), dict) and raw["disk"].get("kind") == "folder":
+        default = ["dosbox"]
+    machines = _strings(raw.get("machines", default), "machines")
     if not machines or set(machines) - set(MACHINES):
         raise TableError(f"machines must be some of {', '.join(MACHINES)}")
     job = Job(raw["run"], _strings(raw.get("before", []), "before"))
@@ -124,6 +141,9 @@ def make_case(where, raw, tables):
     job.device = stdout == "device"
     if job.device:
         refuse("dosbox", "capture output sent to a device")
+    if batch_only:
+        refuse("vpc", "take " + ", ".join(batch_only) + " yet")
+    after, flag_log = _rig_keys(raw, job, refuse)
     try:
         output = _expand(raw["output"], tables).replace("\n", "\r\n").encode(CODE_PAGE)
         raw["run"].encode(CODE_PAGE)
@@ -134,7 +154,51 @@ def make_case(where, raw, tables):
         pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
                              re.DOTALL)
     return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
-                code, output, pattern)
+                code, output, pattern, after, flag_log)
+
+
+def _rig_keys(raw, job, refuse):
+    """The data disk, keys and FLAG of a case into its job; (after, flag_log)."""
+    after = []
+    if "disk" in raw:
+        try:
+            job.disk = disktable.make_disk(raw["disk"], raw.get("files", []))
+            after = disktable.make_after(raw.get("after", []), job.disk)
+        except ValueError as error:
+            raise TableError(str(error)) from None
+        if job.disk.kind == "folder":
+            refuse("freedos", "mount a host folder")
+    elif "files" in raw or "after" in raw:
+        raise TableError("files and after need a disk")
+    for key, room in (("keys", TYPE_AHEAD), ("late_keys", LATE_KEYS)):
+        if key in raw:
+            if not isinstance(raw[key], str) or not raw[key]:
+                raise TableError(f"{key} must be a string of keys")
+            try:
+                words = keynames.key_words(raw[key])
+            except ValueError as error:
+                raise TableError(f"{key}: {error}") from None
+            if len(words) > room:
+                raise TableError(f"{key}: at most {room} keys")
+            setattr(job, key, words)
+    if any(word & 0xFF == CTRL_C for word in job.keys):
+        refuse("freedos", "type Ctrl-C ahead: FreeCOM takes it and stops the batch (give it as late_keys)")
+    flag_log = None
+    if "flag" in raw:
+        if raw["flag"] not in FLAG_PLACES:
+            raise TableError("flag must be one of " + ", ".join(FLAG_PLACES))
+        job.flag = raw["flag"]
+        code = raw.get("flag_exit", 0)
+        if type(code) is not int or not 0 <= code <= 255:
+            raise TableError("flag_exit must be a number 0-255")
+        job.flag_exit = code
+        if "flag_log" in raw:
+            if not isinstance(raw["flag_log"], str):
+                raise TableError("flag_log must be a string")
+            flag_log = raw["flag_log"].replace("\n", "\r\n").encode(CODE_PAGE)
+    elif "flag_exit" in raw or "flag_log" in raw:
+        raise TableError("flag_exit and flag_log need a flag")
+    return after, flag_log
 
 
 def load_cases(paths):
@@ -168,6 +232,10 @@ def differences(case, result):
         first, *rest = [visible(line.encode(CODE_PAGE, "replace")) for line in result.problem.splitlines()]
         return [f"rig problem: {first}"] + ["  " + line for line in rest]
     lines = []
+    if case.after:
+        lines += disktable.differences(case.after, result.files or {})
+    if case.flag_log is not None and result.flag_log != case.flag_log:
+        lines.append(f"FLAG logged {visible(result.flag_log)!r}, expected {visible(case.flag_log)!r}")
     if result.errorlevel != case.exit:
         lines.append(f"ERRORLEVEL {result.errorlevel}, expected {case.exit}")
     matches = case.pattern.fullmatch(result.output) if case.pattern else result.output == case.output
@@ -185,23 +253,39 @@ def differences(case, result):
 
 
 def run_machine(machine, cases, args):
-    """Results in the order of `cases`."""
+    """Results in the order of `cases`. A batch machine runs the cases that
+    can share it in one start, each case with a disk or late keys in a start
+    of its own, all side by side."""
     if not cases:
         return []
     if machine == "vpc":
         return [vpc.run_job(args.vpc, case.job, case.ems, case.vpc_args) for case in cases]
+    groups = [[i] for i, case in enumerate(cases) if case.job.alone]
+    shared = [i for i, case in enumerate(cases) if not case.job.alone]
     if machine == "dosbox":
         # One start per EMS setting: DOSBox fixes it at start-up.
-        results = [None] * len(cases)
-        for ems in (False, True):
-            picked = [i for i, case in enumerate(cases) if (case.ems != "off") == ems]
-            if picked:
-                ran = dosbox.run_jobs([cases[i].job for i in picked], args.dist, ems=ems,
-                                      extra_programs=probes(args))
-                for i, result in zip(picked, ran):
-                    results[i] = result
-        return results
-    return freedos.run_jobs([case.job for case in cases], args.dist, extra_programs=probes(args))
+        groups += [g for g in ([i for i in shared if (cases[i].ems != "off") == ems] for ems in (False, True)) if g]
+    elif shared:
+        groups.append(shared)
+
+    def start(group):
+        jobs = [cases[i].job for i in group]
+        try:
+            if machine == "dosbox":
+                return dosbox.run_jobs(jobs, args.dist, ems=cases[group[0]].ems != "off",
+                                       extra_programs=probes(args))
+            return freedos.run_jobs(jobs, args.dist, extra_programs=probes(args))
+        except subprocess.CalledProcessError as error:
+            said = (error.stderr or b"").decode("utf-8", "replace").strip()
+            return [dosbatch.Result(problem=f"{' '.join(map(str, error.cmd))} failed: {said}")] * len(group)
+
+    results = [None] * len(cases)
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        # The long shared starts first, so the single ones fill in beside them.
+        for group, ran in zip(groups[::-1], pool.map(start, groups[::-1])):
+            for i, result in zip(group, ran):
+                results[i] = result
+    return results
 
 
 def probes(args):

@@ -1,9 +1,11 @@
 """FreeDOS (a real DOS kernel and FreeCOM) under QEMU as a machine for the tools.
 
 All jobs run in one boot of a temporary copy of the boot floppy: the tools go
-to A:\\VQ, AUTOEXEC.BAT runs the jobs, redirected output lands in A:\\OUT and
-output sent to COM1 in a host file through QEMU's serial port; QEXIT.COM ends
-the machine. The image: $VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG
+to A:\\VQ (with KEYS and LATEKEY; FLAG.EXE in A:\\FLAG), AUTOEXEC.BAT runs
+the jobs, redirected output lands in A:\\OUT and output sent to COM1 in a
+host file through QEMU's serial port; QEXIT.COM ends the machine. A job with
+a data disk boots alone, the disk in drive B: (a diskette) or as C: (the
+first hard disk); otherwise B: is a drive without a diskette. The image: $VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG
 beside the repository. Without it the tier is skipped (status SKIP_STATUS).
 """
 import os
@@ -16,11 +18,14 @@ import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
-from dosbatch import Result, assemble_com, batch_line, before_line, dist_programs, dos_text, errlvl_bat, read_errlvl
+import diskimage  # noqa: E402
+from dosbatch import (Places, Result, assemble_com, batch_line, dist_programs, dos_text, errlvl_bat,  # noqa: E402
+                      job_lines, read_errlvl, standin_programs)
 
 SKIP_STATUS = 77  # CTest's "skipped"
 QEMU = os.environ.get("VELQUOR_QEMU", "qemu-system-i386")
 MARKER = re.compile(rb"##(C\d{3})##\r\n")  # ECHOed to COM1 ahead of each device job
+PLACES = Places(rig="A:\\VQ\\", out="A:\\OUT\\", tools="A:\\VQ", flag="A:\\FLAG", path="A:\\VQ")
 
 
 def image_path():
@@ -34,14 +39,14 @@ def skip_reason():
     if not image.is_file():
         return (f"freedos: skipped, no FreeDOS boot floppy image at {image} "
                 f"(point VELQUOR_FREEDOS_IMAGE at any FreeDOS boot floppy image)")
-    for program in (QEMU, "mcopy", "mmd", "as", "objcopy"):
+    for program in (QEMU, "mcopy", "mmd", "mformat", "mattrib", "as", "ld", "objcopy"):
         if shutil.which(program) is None:
             return f"freedos: skipped, {program} is not installed"
     return None
 
 
 def _autoexec(jobs):
-    lines = ["@ECHO OFF", "PATH A:\\VQ"]
+    lines = ["@ECHO OFF", f"SET PATH={PLACES.path}"]
     for number, job in enumerate(jobs, 1):
         tag = f"C{number:03d}"
         if job.dos:
@@ -50,20 +55,25 @@ def _autoexec(jobs):
             # FreeCOM takes mm-dd-yyyy only; it prompts on anything else, so
             # input comes from NUL lest a bad date hang the machine.
             lines.append(f"DATE {job.date:%m-%d-%Y} <NUL >NUL")
-        lines += [before_line(command) for command in job.before]
         if job.device:
             lines.append(f"ECHO ##{tag}##>COM1")
-            lines.append(batch_line(job.run) + " >COM1")
+            run = batch_line(job.run) + " >COM1"
         else:
-            lines.append(batch_line(job.run) + f" >A:\\OUT\\{tag}.OUT")
-        lines.append(f"CALL A:\\VQ\\ERRLVL.BAT A:\\OUT\\{tag}.RC")
+            run = batch_line(job.run) + f" >{PLACES.out}{tag}.OUT"
+        lines += job_lines(job, tag, PLACES, run)
     lines.append("A:\\VQ\\QEXIT")
     return dos_text(lines)
 
 
 def run_jobs(jobs, dist, extra_programs=()):
-    """Runs every job in one boot; returns one Result per job.
-    `extra_programs`: test-only programs, put beside the tools."""
+    """Runs every job in one boot; returns one Result per job. A job with a
+    disk must be the only one. `extra_programs`: test-only programs, put
+    beside the tools."""
+    disk = next((job.disk for job in jobs if job.disk is not None), None)
+    if disk is not None and len(jobs) > 1:
+        raise ValueError("a job with a data disk boots alone")
+    if disk is not None and disk.kind == "folder":
+        raise ValueError("FreeDOS has no host folder as a drive")
     with tempfile.TemporaryDirectory(prefix="velquor-freedos-") as work:
         work = pathlib.Path(work)
         floppy, serial, rig, back = work / "boot.img", work / "com1.bin", work / "vq", work / "back"
@@ -73,19 +83,33 @@ def run_jobs(jobs, dist, extra_programs=()):
         floppy.chmod(0o644)
         (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
         assemble_com(HERE / "qexit.S", rig / "QEXIT.COM")
+        standins = standin_programs()
         (work / "AUTOEXEC.BAT").write_bytes(_autoexec(jobs))
         mtools = ["-i", str(floppy)]
-        subprocess.run(["mmd", *mtools, "::VQ", "::OUT"], check=True, capture_output=True)
-        subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs), *map(str, rig.iterdir()), "::VQ"],
+        subprocess.run(["mmd", *mtools, "::VQ", "::OUT", "::FLAG"], check=True, capture_output=True)
+        subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs),
+                        *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]), "::VQ"],
                        check=True, capture_output=True)
+        subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
                        check=True, capture_output=True)
         limit = 30 + 2 * len(jobs)
-        command = [QEMU, "-display", "none", "-m", "16", "-boot", "a",
+        # Guest time from the instructions run: with the host's clock, a boot
+        # with a hard disk now and then hangs in the BIOS when the host is busy.
+        command = [QEMU, "-display", "none", "-m", "16", "-boot", "a", "-icount", "shift=auto",
                    "-drive", f"file={floppy},format=raw,if=floppy",
-                   # drive B: without a diskette: a real critical error on demand
-                   "-drive", "if=floppy,index=1",
                    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", f"file:{serial}"]
+        data = None
+        if disk is not None:
+            data = work / "data.img"
+            diskimage.build(disk, data)
+        if disk is not None and disk.kind == "hd":
+            cylinders = disk.hd_cylinders()
+            command += ["-drive", f"file={data},format=raw,if=none,id=data",
+                        "-device", f"ide-hd,drive=data,cyls={cylinders},heads={diskimage.HD_HEADS},"
+                                   f"secs={diskimage.HD_SECTORS}"]
+        # Without a data diskette, drive B: is empty: a real critical error on demand.
+        command += ["-drive", "if=floppy,index=1" + (f",file={data},format=raw" if data and disk.kind != "hd" else "")]
         try:
             status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                                     timeout=limit).returncode
@@ -104,6 +128,10 @@ def run_jobs(jobs, dist, extra_programs=()):
             level = read_errlvl(rc.read_bytes()) if rc else None
             if out is None or level is None:
                 results.append(Result(problem=trouble or "FreeDOS recorded nothing for this case"))
-            else:
-                results.append(Result(out if job.device else out.read_bytes(), level))
+                continue
+            flag_log = found.get(f"{tag}.FLG")
+            results.append(Result(out if job.device else out.read_bytes(), level,
+                                  flag_log=flag_log.read_bytes() if flag_log else b""))
+        if data is not None and results and not results[0].problem:
+            results[0].files = diskimage.read(disk, data)
         return results

@@ -12,6 +12,10 @@
 //   CHILD    runs itself as a child (RTPROBE GIVEN n, n the paragraphs given
 //            back above the heap top), which says how much of that it got and
 //            ends with 3; then a program that is not there (error 2)
+//   KEYS n   reads n keys through the BIOS and shows each as scan code and
+//            character, for the rig's keys typed ahead
+//   ASK n    the same after emptying the keyboard buffer, as a question
+//            does: only keys typed after that count
 #include "common/ConOut.h"
 #include "common/NumberText.h"
 #include "common/RunChild.h"
@@ -144,6 +148,21 @@ void Given(const ShortStr& givenText) {
     runtime::ExitProgram(3);
 }
 
+platform::Registers Keyboard(uint8_t service) {
+    platform::Registers registers{};
+    registers.setAh(service);
+    platform::CallInterrupt(pc::interrupt::kKeyboard, registers);
+    return registers;
+}
+
+void ReadKeys(const ShortStr& countText, bool emptyFirst) {
+    constexpr uint16_t kZeroFlag = 0x40;
+    if (emptyFirst)
+        while ((Keyboard(pc::keyboard::kStatus).flags & kZeroFlag) == 0) Keyboard(pc::keyboard::kRead);
+    for (int32_t i = StrToLong(countText); i > 0; --i)
+        ConWriteLn(ShortStr("key ").Append(HexDigits(Keyboard(pc::keyboard::kRead).ax, 4)));
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -157,5 +176,7 @@ void ProgramMain() {
     else if (what == "BREAK") CtrlBreak();
     else if (what == "CHILD") Child();
     else if (what == "GIVEN") Given(runtime::ParamStr(2));
-    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR|BREAK|CHILD");
+    else if (what == "KEYS") ReadKeys(runtime::ParamStr(2), false);
+    else if (what == "ASK") ReadKeys(runtime::ParamStr(2), true);
+    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR|BREAK|CHILD|KEYS|ASK");
 }

@@ -1,0 +1,116 @@
+# FLAG: a stand-in for NetWare's FLAG.EXE, which the copier calls to mark
+# files shareable or read-only on a server. Appends its command tail, blanks
+# at either end dropped, as one line to the file named by the environment
+# variable FLAGLOG (else FLAGLOG.TXT in the current directory), and ends with
+# the ERRORLEVEL in FLAGRC (else 0); 255 when the log cannot be opened.
+# Built as a .COM image and named FLAG.EXE: DOS tells the two formats apart by
+# the MZ signature, not by the name.
+.code16
+.text
+.set ENVIRONMENT, 0x2c      # in the PSP
+.set TAIL_LENGTH, 0x80
+.set TAIL, 0x81
+    cld
+    movw $rc_name, %si
+    call findvar
+    jc 1f
+    call decimal
+    movb %al, code
+1:  movw $log_name, %si
+    call findvar
+    movw $default_log, %dx
+    jc 2f
+    pushw %es
+    popw %ds
+    movw %di, %dx
+2:  movw $0x3d01, %ax       # open for writing
+    int $0x21
+    jnc 3f
+    movb $0x3c, %ah
+    xorw %cx, %cx
+    int $0x21
+3:  pushw %cs
+    popw %ds
+    jc 9f
+    movw %ax, %bx
+    movw $0x4202, %ax       # to its end
+    xorw %cx, %cx
+    xorw %dx, %dx
+    int $0x21
+    movw $TAIL, %si
+    movb TAIL_LENGTH, %cl
+    xorb %ch, %ch
+4:  jcxz 5f
+    cmpb $' ', (%si)
+    ja 5f
+    incw %si
+    decw %cx
+    jmp 4b
+5:  jcxz 6f
+    movw %si, %di
+    addw %cx, %di
+    cmpb $' ', -1(%di)
+    ja 6f
+    decw %cx
+    jmp 5b
+6:  movw %si, %dx
+    movb $0x40, %ah
+    int $0x21
+    movw $crlf, %dx
+    movw $2, %cx
+    movb $0x40, %ah
+    int $0x21
+    movb $0x3e, %ah
+    int $0x21
+    movb code, %al
+    movb $0x4c, %ah
+    int $0x21
+9:  movw $0x4cff, %ax
+    int $0x21
+
+# The value of the environment variable named at SI (with its '=') into
+# ES:DI; carry when there is none.
+findvar:
+    movw ENVIRONMENT, %es
+    xorw %di, %di
+1:  cmpb $0, %es:(%di)
+    je 4f
+    pushw %si
+2:  lodsb
+    testb %al, %al
+    je 3f
+    scasb
+    je 2b
+    popw %si
+    decw %di                # the mismatch may be the string's end
+    xorb %al, %al
+    movw $0xffff, %cx
+    repne scasb
+    jmp 1b
+3:  popw %si
+    clc
+    ret
+4:  stc
+    ret
+
+# The decimal number at ES:DI into AL.
+decimal:
+    xorb %ah, %ah
+1:  movb %es:(%di), %bl
+    subb $'0', %bl
+    cmpb $9, %bl
+    ja 2f
+    movb $10, %al
+    mulb %ah
+    addb %bl, %al
+    movb %al, %ah
+    incw %di
+    jmp 1b
+2:  movb %ah, %al
+    ret
+
+rc_name:     .asciz "FLAGRC="
+log_name:    .asciz "FLAGLOG="
+default_log: .asciz "FLAGLOG.TXT"
+crlf:        .ascii "\r\n"
+code:        .byte 0

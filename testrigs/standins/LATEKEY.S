@@ -1,0 +1,126 @@
+# LATEKEY key...: types each key only once a program waits for one: when a
+# BIOS read (int 16h AH=00h or 10h) or DOS's idle call while it waits for
+# the console (int 28h) finds the keyboard buffer empty, the next key goes in
+# first. A question that empties the buffer before it asks loses keys typed
+# ahead; these come after it. Keys as for KEYS, at most 32.
+#
+# The first run stays resident (about 0.5 KB below every later program);
+# later runs hand their keys to that copy, and a run without keys drops the
+# ones left. With no keys left the hooks only pass the calls on.
+# ERRORLEVEL 1: more than 32 keys; 2: a key is not hex.
+.code16
+.text
+.set MAX_KEYS, 32
+.set IDENTIFY, 0xa74b   # an int 16h function no BIOS has: "are you there?"
+.set ANSWER, 0x4c4b
+
+start:
+    jmp install
+
+old16:  .word 0, 0
+old28:  .word 0, 0
+count:  .word 0
+next:   .word 0
+keys:   .fill MAX_KEYS, 2, 0
+
+hook16:
+    cmpw $IDENTIFY, %ax
+    je 3f
+    cmpb $0x00, %ah
+    je 1f
+    cmpb $0x10, %ah
+    jne 2f
+1:  call deliver
+2:  ljmp *%cs:old16
+3:  movw $ANSWER, %ax
+    pushw %cs
+    popw %es
+    iret
+
+hook28:
+    call deliver
+    ljmp *%cs:old28
+
+# Someone waits for a key: with the buffer empty, the next one goes in.
+deliver:
+    pushw %ax
+    pushw %bx
+    pushw %cx
+    pushw %ds
+    movw %cs:next, %bx
+    cmpw %cs:count, %bx
+    jae 1f
+    movw $BIOS_DATA, %ax
+    movw %ax, %ds
+    movw KEYBOARD_HEAD, %ax
+    cmpw KEYBOARD_TAIL, %ax
+    jne 1f
+    shlw $1, %bx
+    movw %cs:keys(%bx), %cx
+    incw %cs:next
+    movb $0x05, %ah
+    pushf
+    lcall *%cs:old16
+1:  popw %ds
+    popw %cx
+    popw %bx
+    popw %ax
+    ret
+resident_end:
+
+install:
+    cld
+    movw $IDENTIFY, %ax
+    int $0x16
+    cmpw $ANSWER, %ax
+    je 1f
+    pushw %cs           # not resident yet: this copy will be
+    popw %es
+1:  movw $0, %es:count
+    movw $0x81, %si
+    xorw %di, %di
+2:  call keyword
+    jc 3f
+    cmpw $MAX_KEYS, %di
+    jae 9f
+    movw %di, %bx
+    shlw $1, %bx
+    movw %cx, %es:keys(%bx)
+    incw %di
+    jmp 2b
+3:  cli
+    movw $0, %es:next
+    movw %di, %es:count
+    sti
+    movw %es, %ax
+    movw %cs, %bx
+    cmpw %ax, %bx
+    jne 8f
+    movw $0x3516, %ax
+    int $0x21
+    movw %bx, old16
+    movw %es, old16 + 2
+    movw $0x3528, %ax
+    int $0x21
+    movw %bx, old28
+    movw %es, old28 + 2
+    movw $0x2516, %ax
+    movw $hook16, %dx
+    int $0x21
+    movw $0x2528, %ax
+    movw $hook28, %dx
+    int $0x21
+    movw 0x2c, %es      # the environment is not needed resident
+    movb $0x49, %ah
+    int $0x21
+    movw $resident_end + 15, %dx
+    movb $4, %cl
+    shrw %cl, %dx
+    movw $0x3100, %ax
+    int $0x21
+8:  movw $0x4c00, %ax
+    int $0x21
+9:  movw $0x4c01, %ax
+    int $0x21
+
+.include "keyword.inc"
