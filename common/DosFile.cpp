@@ -6,20 +6,7 @@
 namespace dosfile {
 namespace {
 
-constexpr uint8_t kSetDta = 0x1A;
-constexpr uint8_t kFreeSpace = 0x36;
-constexpr uint8_t kCreate = 0x3C;
-constexpr uint8_t kOpen = 0x3D;
-constexpr uint8_t kClose = 0x3E;
-constexpr uint8_t kRead = 0x3F;
-constexpr uint8_t kDelete = 0x41;
-constexpr uint8_t kSeek = 0x42;
-constexpr uint8_t kAttributes = 0x43;
-constexpr uint8_t kCurrentDirectory = 0x47;
-constexpr uint8_t kFindFirst = 0x4E;
-constexpr uint8_t kFindNext = 0x4F;
-constexpr uint8_t kRename = 0x56;
-constexpr uint8_t kFileTime = 0x57;
+using namespace pc::dos;
 
 // A ShortStr as DOS wants a name: NUL-ended.
 struct AsciiName {
@@ -104,11 +91,11 @@ uint16_t Close(uint16_t handle) {
 }
 
 uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
-    return Transfer(kRead, handle, buffer, count, done);
+    return Transfer(kReadHandle, handle, buffer, count, done);
 }
 
 uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
-    return Transfer(pc::dos::kWriteHandle, handle, buffer, count, done);
+    return Transfer(kWriteHandle, handle, buffer, count, done);
 }
 
 uint16_t Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
@@ -192,10 +179,10 @@ uint16_t CurrentDirectory(uint8_t drive, ShortStr& path) {
 
 int32_t FreeSpace(uint8_t drive) {
     platform::Registers registers{};
-    registers.setAh(kFreeSpace);
+    registers.setAh(kGetFreeSpace);
     registers.dx = drive;
     Call(registers);
-    if (registers.ax == 0xFFFF) return -1;
+    if (registers.ax == kFreeSpaceFailed) return -1;
     return int32_t(uint32_t(registers.ax) * registers.cx * registers.bx);
 }
 

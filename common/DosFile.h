@@ -4,24 +4,18 @@
 #pragma once
 
 #include "common/ShortStr.h"
+#include "platform/Pc.h"
 #include "platform/Platform.h"
 
 namespace dosfile {
 
-namespace attr {
-constexpr uint8_t kReadOnly = 0x01;
-constexpr uint8_t kHidden = 0x02;
-constexpr uint8_t kSystem = 0x04;
-constexpr uint8_t kVolume = 0x08;
-constexpr uint8_t kDirectory = 0x10;
-constexpr uint8_t kArchive = 0x20;
-}  // namespace attr
+namespace attr = pc::dos::attr;
 
 namespace error {
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kNoMoreFiles = 18;
+constexpr uint16_t kFileNotFound = pc::dos::kErrorFileNotFound;
+constexpr uint16_t kPathNotFound = pc::dos::kErrorPathNotFound;
+constexpr uint16_t kAccessDenied = pc::dos::kErrorAccessDenied;
+constexpr uint16_t kNoMoreFiles = pc::dos::kErrorNoMoreFiles;
 }  // namespace error
 
 // What a directory search leaves in the disk transfer area.

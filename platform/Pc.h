@@ -26,16 +26,32 @@ constexpr uint8_t kGetDate = 0x2A;
 constexpr uint8_t kGetTime = 0x2C;
 constexpr uint8_t kGetVersion = 0x30;
 constexpr uint8_t kGetVector = 0x35;
+constexpr uint8_t kSelectDrive = 0x0E;
+constexpr uint8_t kSetDta = 0x1A;
+constexpr uint8_t kGetDta = 0x2F;
 constexpr uint8_t kGetFreeSpace = 0x36;  // DL drive: 0 current, 1 A:, 2 B: ...
+constexpr uint8_t kChangeDirectory = 0x3B;
+constexpr uint8_t kCreate = 0x3C;
+constexpr uint8_t kOpen = 0x3D;
+constexpr uint8_t kClose = 0x3E;
+constexpr uint8_t kReadHandle = 0x3F;
 constexpr uint8_t kWriteHandle = 0x40;
+constexpr uint8_t kDelete = 0x41;
+constexpr uint8_t kSeek = 0x42;
+constexpr uint8_t kAttributes = 0x43;  // AL 0 get, 1 set
 constexpr uint8_t kIoctl = 0x44;
 constexpr uint8_t kIoctlGetDeviceInfo = 0x00;  // in AL
 constexpr uint8_t kIoctlIsRemovable = 0x08;    // in AL, drive in BL; AX 0 removable, 1 fixed (DOS 3+)
+constexpr uint8_t kCurrentDirectory = 0x47;
 constexpr uint8_t kResizeBlock = 0x4A;
 constexpr uint8_t kExec = 0x4B;
 constexpr uint8_t kExecLoadAndRun = 0x00;  // in AL
 constexpr uint8_t kTerminate = 0x4C;
 constexpr uint8_t kGetReturnCode = 0x4D;
+constexpr uint8_t kFindFirst = 0x4E;
+constexpr uint8_t kFindNext = 0x4F;
+constexpr uint8_t kRename = 0x56;
+constexpr uint8_t kFileTime = 0x57;  // AL 0 get, 1 set
 // The first service of the handle family: a critical error there comes back
 // as 150 plus its code, below it as FFFFh.
 constexpr uint8_t kFirstHandleService = 0x39;
@@ -44,10 +60,31 @@ constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kFreeSpaceFailed = 0xFFFF;  // AX of kGetFreeSpace: invalid drive or not ready
 constexpr uint16_t kDeviceInfoIsDevice = 0x0080;  // IOCTL device-information bit
 
+constexpr uint16_t kErrorInvalidFunction = 1;
 constexpr uint16_t kErrorFileNotFound = 2;
+constexpr uint16_t kErrorPathNotFound = 3;
+constexpr uint16_t kErrorTooManyOpenFiles = 4;
+constexpr uint16_t kErrorAccessDenied = 5;
 constexpr uint16_t kErrorInvalidHandle = 6;
 constexpr uint16_t kErrorNotEnoughMemory = 8;
+constexpr uint16_t kErrorInvalidAccess = 12;
+constexpr uint16_t kErrorInvalidDrive = 15;
+constexpr uint16_t kErrorNotSameDevice = 17;
+constexpr uint16_t kErrorNoMoreFiles = 18;
 constexpr uint16_t kCriticalErrorBase = 150;
+// Codes the critical-error handler receives (low byte of DI).
+constexpr uint8_t kCriticalWriteProtect = 0;
+constexpr uint8_t kCriticalNotReady = 2;
+
+// Directory-entry attribute bits.
+namespace attr {
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kSystem = 0x04;
+constexpr uint8_t kVolume = 0x08;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kArchive = 0x20;
+}  // namespace attr
 }  // namespace dos
 
 namespace ems {

@@ -14,22 +14,7 @@ using platform::Registers;
 
 namespace {
 
-namespace error {
-constexpr uint16_t kFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpen = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kInvalidAccess = 12;
-constexpr uint16_t kInvalidDrive = 15;
-constexpr uint16_t kNotSameDevice = 17;
-constexpr uint16_t kNoMoreFiles = 18;
-}  // namespace error
-
-// Critical-error codes, as interrupt 24h receives them in DI.
-constexpr uint8_t kCriticalWriteProtect = 0;
-constexpr uint8_t kCriticalNotReady = 2;
+using namespace pc::dos;
 
 constexpr uint16_t kFirstFileHandle = 5;
 constexpr uint16_t kLastHandle = 19;
@@ -308,7 +293,7 @@ FileSystem::Resolved FileSystem::Resolve(const std::string& name, bool) const {
     }
     resolved.drive = const_cast<Drive*>(DriveOf(letter));
     if (resolved.drive == nullptr) {
-        resolved.error = error::kPathNotFound;
+        resolved.error = kErrorPathNotFound;
         return resolved;
     }
     if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) rest = "\\" + resolved.drive->currentDirectory + "\\" + rest;
@@ -322,7 +307,7 @@ FileSystem::Resolved FileSystem::Resolve(const std::string& name, bool) const {
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             if (parts.empty()) {
-                resolved.error = error::kPathNotFound;
+                resolved.error = kErrorPathNotFound;
                 return resolved;
             }
             parts.pop_back();
@@ -423,11 +408,11 @@ bool FileSystem::Injected(uint8_t service, const std::string& name, Registers& r
         if (fault.service != service || fault.countdown <= 0) continue;
         if (!fault.nameHas.empty() && name.find(fault.nameHas) == std::string::npos) continue;
         if (--fault.countdown != 0) continue;
-        if (service == pc::dos::kWriteHandle && fault.dosError == 0) {
+        if (service == kWriteHandle && fault.dosError == 0) {
             r.ax = fault.shortBytes;  // the caller writes this much and stops
             return false;
         }
-        if (service == 0x3F && fault.dosError == 0) {
+        if (service == kReadHandle && fault.dosError == 0) {
             garbleRead_ = true;
             return false;
         }
@@ -446,7 +431,7 @@ bool FileSystem::DriveFails(const Drive& drive, bool writing, uint8_t service, R
     else return false;
     if (machine_.Vector(pc::interrupt::kCriticalError).segment != layout::kRuntimeHandlers)
         throw RigError("a critical error with the system's handler: DOS would ask Abort, Retry, Fail");
-    Fail(r, service >= pc::dos::kFirstHandleService ? uint16_t(pc::dos::kCriticalErrorBase + code) : 0xFFFF);
+    Fail(r, service >= kFirstHandleService ? uint16_t(kCriticalErrorBase + code) : kFreeSpaceFailed);
     return true;
 }
 
@@ -454,34 +439,34 @@ bool FileSystem::DriveFails(const Drive& drive, bool writing, uint8_t service, R
 
 bool FileSystem::Serve(Registers& r) {
     switch (r.ah()) {
-        case 0x0E: {  // select drive
+        case kSelectDrive: {  // select drive
             if (DriveOf(char('A' + r.dx % 256)) != nullptr) currentDrive_ = char('A' + r.dx % 256);
             char last = drives_.rbegin()->first;
             r.setAl(uint8_t(std::max(5, last - 'A' + 1)));
             return true;
         }
-        case pc::dos::kGetCurrentDrive: r.setAl(uint8_t(currentDrive_ - 'A')); return true;
-        case 0x1A: dta_ = FarPtr{r.dx, r.ds}; return true;
-        case 0x2F: r.es = dta_.segment; r.bx = dta_.offset; return true;
-        case 0x36: FreeSpace(r); return true;
-        case 0x3B: ChangeDirectory(r); return true;
-        case 0x3C: CreateFile(r); return true;
-        case 0x3D: OpenFile(r); return true;
-        case 0x3E: CloseFile(r); return true;
-        case 0x3F: ReadFile(r); return true;
-        case pc::dos::kWriteHandle: WriteFile(r); return true;
-        case 0x41: DeleteFile(r); return true;
-        case 0x42: Seek(r); return true;
-        case 0x43: Attributes(r); return true;
-        case pc::dos::kIoctl:
-            if (r.al() != 0x08) return false;
+        case kGetCurrentDrive: r.setAl(uint8_t(currentDrive_ - 'A')); return true;
+        case kSetDta: dta_ = FarPtr{r.dx, r.ds}; return true;
+        case kGetDta: r.es = dta_.segment; r.bx = dta_.offset; return true;
+        case kGetFreeSpace: FreeSpace(r); return true;
+        case kChangeDirectory: ChangeDirectory(r); return true;
+        case kCreate: CreateFile(r); return true;
+        case kOpen: OpenFile(r); return true;
+        case kClose: CloseFile(r); return true;
+        case kReadHandle: ReadFile(r); return true;
+        case kWriteHandle: WriteFile(r); return true;
+        case kDelete: DeleteFile(r); return true;
+        case kSeek: Seek(r); return true;
+        case kAttributes: Attributes(r); return true;
+        case kIoctl:
+            if (r.al() != kIoctlIsRemovable) return false;
             Removable(r);
             return true;
-        case 0x47: CurrentDirectory(r); return true;
-        case 0x4E: FindFirst(r); return true;
-        case 0x4F: FindNext(r); return true;
-        case 0x56: Rename(r); return true;
-        case 0x57: FileTime(r); return true;
+        case kCurrentDirectory: CurrentDirectory(r); return true;
+        case kFindFirst: FindFirst(r); return true;
+        case kFindNext: FindNext(r); return true;
+        case kRename: Rename(r); return true;
+        case kFileTime: FileTime(r); return true;
         default: return false;
     }
 }
@@ -489,12 +474,12 @@ bool FileSystem::Serve(Registers& r) {
 void FileSystem::FreeSpace(Registers& r) {
     char letter = r.dx % 256 == 0 ? currentDrive_ : char('A' + r.dx % 256 - 1);
     Drive* drive = DriveOf(letter);
-    calls_.emplace_back(0x36, std::string(1, letter) + ":");
+    calls_.emplace_back(kGetFreeSpace, std::string(1, letter) + ":");
     if (drive == nullptr) {
-        r.ax = 0xFFFF;
+        r.ax = kFreeSpaceFailed;
         return;
     }
-    if (DriveFails(*drive, false, 0x36, r)) return;
+    if (DriveFails(*drive, false, kGetFreeSpace, r)) return;
     r.ax = drive->setup.sectorsPerCluster;
     r.bx = FreeClusters(letter);
     r.cx = drive->setup.bytesPerSector;
@@ -503,13 +488,13 @@ void FileSystem::FreeSpace(Registers& r) {
 
 void FileSystem::Removable(Registers& r) {
     if (machine_.DosMajor() < 3) {
-        Fail(r, error::kFunction);
+        Fail(r, kErrorInvalidFunction);
         return;
     }
     char letter = r.bx % 256 == 0 ? currentDrive_ : char('A' + r.bx % 256 - 1);
     Drive* drive = DriveOf(letter);
     if (drive == nullptr) {
-        Fail(r, error::kInvalidDrive);
+        Fail(r, kErrorInvalidDrive);
         return;
     }
     r.ax = drive->setup.removable ? 0 : 1;
@@ -519,10 +504,10 @@ void FileSystem::CurrentDirectory(Registers& r) {
     char letter = r.dx % 256 == 0 ? currentDrive_ : char('A' + r.dx % 256 - 1);
     Drive* drive = DriveOf(letter);
     if (drive == nullptr) {
-        Fail(r, error::kInvalidDrive);
+        Fail(r, kErrorInvalidDrive);
         return;
     }
-    if (DriveFails(*drive, false, 0x47, r)) return;
+    if (DriveFails(*drive, false, kCurrentDirectory, r)) return;
     uint8_t* buffer = machine_.Resolve(FarPtr{r.si, r.ds}, 64);
     std::memcpy(buffer, drive->currentDirectory.c_str(), drive->currentDirectory.size() + 1);
     r.ax = 0x0100;
@@ -530,11 +515,11 @@ void FileSystem::CurrentDirectory(Registers& r) {
 
 void FileSystem::ChangeDirectory(Registers& r) {
     std::string name = ReadName(r.ds, r.dx);
-    calls_.emplace_back(0x3B, name);
+    calls_.emplace_back(kChangeDirectory, name);
     Resolved resolved = Resolve(name, false);
     const Node* node = Find(name);
     if (resolved.error != 0 || node == nullptr || !node->IsDirectory()) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
     resolved.drive->currentDirectory.clear();
@@ -546,16 +531,16 @@ void FileSystem::CreateFile(Registers& r) {
     std::string name = ReadName(r.ds, r.dx);
     Resolved resolved = Resolve(name, true);
     std::string full = resolved.error == 0 && !resolved.parts.empty() ? resolved.Full() : name;
-    if (Injected(0x3C, full, r)) return;
+    if (Injected(kCreate, full, r)) return;
     if (resolved.error != 0 || resolved.parts.empty() || HasWildCards(name)) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
-    if (DriveFails(*resolved.drive, true, 0x3C, r)) return;
+    if (DriveFails(*resolved.drive, true, kCreate, r)) return;
     std::string leaf;
     Node* parent = Parent(full, leaf, false);
     if (parent == nullptr) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
     std::shared_ptr<Node> node;
@@ -563,12 +548,12 @@ void FileSystem::CreateFile(Registers& r) {
         if (child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
     if (node != nullptr) {
         if (node->IsDirectory() || (node->attributes & attr::kReadOnly) != 0) {
-            Fail(r, error::kAccessDenied);
+            Fail(r, kErrorAccessDenied);
             return;
         }
     } else {
         if (parent == resolved.drive->root.get() && parent->children.size() >= resolved.drive->setup.rootEntries) {
-            Fail(r, error::kAccessDenied);
+            Fail(r, kErrorAccessDenied);
             return;
         }
         node = std::make_shared<Node>();
@@ -581,7 +566,7 @@ void FileSystem::CreateFile(Registers& r) {
     uint16_t handle = kFirstFileHandle;
     while (handles_.count(handle) != 0) ++handle;
     if (handle > kLastHandle) {
-        Fail(r, error::kTooManyOpen);
+        Fail(r, kErrorTooManyOpenFiles);
         return;
     }
     handles_[handle] = Handle{node, full, resolved.drive, 2};
@@ -592,39 +577,39 @@ void FileSystem::OpenFile(Registers& r) {
     std::string name = ReadName(r.ds, r.dx);
     Resolved resolved = Resolve(name, false);
     std::string full = resolved.error == 0 ? resolved.Full() : name;
-    if (Injected(0x3D, full, r)) return;
+    if (Injected(kOpen, full, r)) return;
     uint8_t mode = r.al();
     if ((machine_.DosMajor() < 3 && mode > 2) || (mode & 7) > 2) {
-        Fail(r, error::kInvalidAccess);
+        Fail(r, kErrorInvalidAccess);
         return;
     }
     if (resolved.error != 0) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
-    if (DriveFails(*resolved.drive, false, 0x3D, r)) return;
+    if (DriveFails(*resolved.drive, false, kOpen, r)) return;
     std::string leaf;
     Node* parent = resolved.parts.empty() ? nullptr : Parent(full, leaf, false);
     if (parent == nullptr) {
-        Fail(r, resolved.parts.empty() ? error::kFileNotFound : error::kPathNotFound);
+        Fail(r, resolved.parts.empty() ? kErrorFileNotFound : kErrorPathNotFound);
         return;
     }
     std::shared_ptr<Node> node;
     for (auto& child : parent->children)
         if (child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
     if (node == nullptr || HasWildCards(leaf)) {
-        Fail(r, error::kFileNotFound);
+        Fail(r, kErrorFileNotFound);
         return;
     }
     uint8_t access = mode & 7;
     if (node->IsDirectory() || (access != 0 && (node->attributes & attr::kReadOnly) != 0)) {
-        Fail(r, error::kAccessDenied);
+        Fail(r, kErrorAccessDenied);
         return;
     }
     uint16_t handle = kFirstFileHandle;
     while (handles_.count(handle) != 0) ++handle;
     if (handle > kLastHandle) {
-        Fail(r, error::kTooManyOpen);
+        Fail(r, kErrorTooManyOpenFiles);
         return;
     }
     handles_[handle] = Handle{node, full, resolved.drive, access};
@@ -634,10 +619,10 @@ void FileSystem::OpenFile(Registers& r) {
 void FileSystem::CloseFile(Registers& r) {
     auto handle = handles_.find(r.bx);
     if (handle == handles_.end()) {
-        Fail(r, error::kInvalidHandle);
+        Fail(r, kErrorInvalidHandle);
         return;
     }
-    if (Injected(0x3E, handle->second.fullName, r)) return;
+    if (Injected(kClose, handle->second.fullName, r)) return;
     Handle& file = handle->second;
     if (file.written) {
         file.node->attributes |= attr::kArchive;
@@ -649,17 +634,17 @@ void FileSystem::CloseFile(Registers& r) {
 void FileSystem::ReadFile(Registers& r) {
     auto handle = handles_.find(r.bx);
     if (handle == handles_.end()) {
-        Fail(r, error::kInvalidHandle);
+        Fail(r, kErrorInvalidHandle);
         return;
     }
     Handle& file = handle->second;
-    if (Injected(0x3F, file.fullName, r)) return;
+    if (Injected(kReadHandle, file.fullName, r)) return;
     bool garble = std::exchange(garbleRead_, false);
     if (file.access == 1) {
-        Fail(r, error::kAccessDenied);
+        Fail(r, kErrorAccessDenied);
         return;
     }
-    if (DriveFails(*file.drive, false, 0x3F, r)) return;
+    if (DriveFails(*file.drive, false, kReadHandle, r)) return;
     uint32_t size = uint32_t(file.node->bytes.size());
     uint32_t count = file.position >= size ? 0 : std::min<uint32_t>(r.cx, size - file.position);
     if (count > 0) {
@@ -675,18 +660,18 @@ void FileSystem::ReadFile(Registers& r) {
 void FileSystem::WriteFile(Registers& r) {
     auto handle = handles_.find(r.bx);
     if (handle == handles_.end()) {
-        Fail(r, error::kInvalidHandle);
+        Fail(r, kErrorInvalidHandle);
         return;
     }
     Handle& file = handle->second;
     r.ax = 0xFFFF;
-    if (Injected(pc::dos::kWriteHandle, file.fullName, r)) return;
+    if (Injected(kWriteHandle, file.fullName, r)) return;
     uint32_t allowed = r.ax == 0xFFFF ? r.cx : std::min<uint32_t>(r.ax, r.cx);
     if (file.access == 0) {
-        Fail(r, error::kAccessDenied);
+        Fail(r, kErrorAccessDenied);
         return;
     }
-    if (DriveFails(*file.drive, true, pc::dos::kWriteHandle, r)) return;
+    if (DriveFails(*file.drive, true, kWriteHandle, r)) return;
     std::string& bytes = file.node->bytes;
     file.written = true;
     if (r.cx == 0) {  // a write of nothing sets the file's size to the position
@@ -711,7 +696,7 @@ void FileSystem::WriteFile(Registers& r) {
 void FileSystem::Seek(Registers& r) {
     auto handle = handles_.find(r.bx);
     if (handle == handles_.end()) {
-        Fail(r, error::kInvalidHandle);
+        Fail(r, kErrorInvalidHandle);
         return;
     }
     Handle& file = handle->second;
@@ -726,48 +711,48 @@ void FileSystem::DeleteFile(Registers& r) {
     std::string name = ReadName(r.ds, r.dx);
     Resolved resolved = Resolve(name, false);
     std::string full = resolved.error == 0 ? resolved.Full() : name;
-    if (Injected(0x41, full, r)) return;
+    if (Injected(kDelete, full, r)) return;
     if (resolved.error != 0) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
-    if (DriveFails(*resolved.drive, true, 0x41, r)) return;
+    if (DriveFails(*resolved.drive, true, kDelete, r)) return;
     std::string leaf;
     Node* parent = resolved.parts.empty() ? nullptr : Parent(full, leaf, false);
     if (parent == nullptr) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
     for (auto child = parent->children.begin(); child != parent->children.end(); ++child) {
         if ((*child)->name != leaf || ((*child)->attributes & attr::kVolume) != 0) continue;
         if ((*child)->IsDirectory() || ((*child)->attributes & attr::kReadOnly) != 0) {
-            Fail(r, error::kAccessDenied);
+            Fail(r, kErrorAccessDenied);
             return;
         }
         parent->children.erase(child);
         return;
     }
-    Fail(r, error::kFileNotFound);
+    Fail(r, kErrorFileNotFound);
 }
 
 void FileSystem::Attributes(Registers& r) {
     std::string name = ReadName(r.ds, r.dx);
     Resolved resolved = Resolve(name, false);
     std::string full = resolved.error == 0 ? resolved.Full() : name;
-    if (Injected(0x43, full, r)) return;
+    if (Injected(kAttributes, full, r)) return;
     if (resolved.error != 0 || resolved.parts.empty()) {
-        Fail(r, resolved.error != 0 ? error::kPathNotFound : error::kFileNotFound);
+        Fail(r, resolved.error != 0 ? kErrorPathNotFound : kErrorFileNotFound);
         return;
     }
-    if (DriveFails(*resolved.drive, r.al() == 1, 0x43, r)) return;
+    if (DriveFails(*resolved.drive, r.al() == 1, kAttributes, r)) return;
     std::string leaf;
     if (Parent(full, leaf, false) == nullptr) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
     Node* node = const_cast<Node*>(Find(full));
     if (node == nullptr || HasWildCards(leaf)) {
-        Fail(r, error::kFileNotFound);
+        Fail(r, kErrorFileNotFound);
         return;
     }
     if (r.al() == 0) {
@@ -776,11 +761,11 @@ void FileSystem::Attributes(Registers& r) {
         return;
     }
     if (r.al() != 1) {
-        Fail(r, error::kFunction);
+        Fail(r, kErrorInvalidFunction);
         return;
     }
     if ((r.cx & (attr::kVolume | attr::kDirectory)) != 0) {
-        Fail(r, error::kAccessDenied);
+        Fail(r, kErrorAccessDenied);
         return;
     }
     node->attributes = uint8_t((r.cx & 0x27) | (node->attributes & attr::kDirectory));
@@ -790,16 +775,16 @@ void FileSystem::FindFirst(Registers& r) {
     std::string name = ReadName(r.ds, r.dx);
     Resolved resolved = Resolve(name, false);
     std::string full = resolved.error == 0 ? resolved.Full() : name;
-    if (Injected(0x4E, full, r)) return;
+    if (Injected(kFindFirst, full, r)) return;
     if (resolved.error != 0 || resolved.parts.empty()) {
-        Fail(r, resolved.error != 0 ? error::kPathNotFound : error::kNoMoreFiles);
+        Fail(r, resolved.error != 0 ? kErrorPathNotFound : kErrorNoMoreFiles);
         return;
     }
-    if (DriveFails(*resolved.drive, false, 0x4E, r)) return;
+    if (DriveFails(*resolved.drive, false, kFindFirst, r)) return;
     std::string leaf;
     Node* parent = Parent(full, leaf, false);
     if (parent == nullptr || !parent->IsDirectory()) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
     std::shared_ptr<Node> directory = Walk(resolved, resolved.parts.size() - 1);
@@ -830,11 +815,11 @@ void FileSystem::FindNext(Registers& r) {
     uint8_t* record = machine_.Resolve(dta_, 43);
     uint16_t id = uint16_t(record[1] | record[2] << 8);
     if (record[0] != kSearchMark || id >= searches_.size() || searches_[id] == nullptr) {
-        Fail(r, error::kNoMoreFiles);
+        Fail(r, kErrorNoMoreFiles);
         return;
     }
     Search& search = *searches_[id];
-    calls_.emplace_back(0x4F, search.patternField);
+    calls_.emplace_back(kFindNext, search.patternField);
     // A subdirectory lists "." and ".." first, as its first two entries.
     const size_t dots = search.withDots ? 2 : 0;
     const auto& children = search.directory->children;
@@ -863,43 +848,43 @@ void FileSystem::FindNext(Registers& r) {
         return;
     }
     searches_[id].reset();
-    Fail(r, error::kNoMoreFiles);
+    Fail(r, kErrorNoMoreFiles);
 }
 
 void FileSystem::Rename(Registers& r) {
     std::string oldName = ReadName(r.ds, r.dx), newName = ReadName(r.es, r.di);
     Resolved from = Resolve(oldName, false), to = Resolve(newName, true);
     std::string fullFrom = from.error == 0 ? from.Full() : oldName;
-    if (Injected(0x56, fullFrom, r)) return;
+    if (Injected(kRename, fullFrom, r)) return;
     if (from.error != 0 || to.error != 0 || from.parts.empty() || to.parts.empty()) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
     if (from.drive != to.drive) {
-        Fail(r, error::kNotSameDevice);
+        Fail(r, kErrorNotSameDevice);
         return;
     }
-    if (DriveFails(*from.drive, true, 0x56, r)) return;
+    if (DriveFails(*from.drive, true, kRename, r)) return;
     std::string oldLeaf, newLeaf;
     Node* oldParent = Parent(fullFrom, oldLeaf, false);
     Node* newParent = Parent(to.Full(), newLeaf, false);
     if (oldParent == nullptr || newParent == nullptr) {
-        Fail(r, error::kPathNotFound);
+        Fail(r, kErrorPathNotFound);
         return;
     }
     auto source = std::find_if(oldParent->children.begin(), oldParent->children.end(),
                                [&](const auto& child) { return child->name == oldLeaf; });
     if (source == oldParent->children.end()) {
-        Fail(r, error::kFileNotFound);
+        Fail(r, kErrorFileNotFound);
         return;
     }
     if ((*source)->IsDirectory() || Find(to.Full()) != nullptr) {
-        Fail(r, error::kAccessDenied);
+        Fail(r, kErrorAccessDenied);
         return;
     }
     if (newParent != oldParent && newParent == to.drive->root.get() &&
         newParent->children.size() >= to.drive->setup.rootEntries) {
-        Fail(r, error::kAccessDenied);
+        Fail(r, kErrorAccessDenied);
         return;
     }
     std::shared_ptr<Node> node = *source;
@@ -913,18 +898,18 @@ void FileSystem::Rename(Registers& r) {
 void FileSystem::FileTime(Registers& r) {
     auto handle = handles_.find(r.bx);
     if (handle == handles_.end()) {
-        Fail(r, error::kInvalidHandle);
+        Fail(r, kErrorInvalidHandle);
         return;
     }
     Handle& file = handle->second;
-    if (Injected(0x57, file.fullName, r)) return;
+    if (Injected(kFileTime, file.fullName, r)) return;
     if (r.al() == 0) {
         r.cx = uint16_t(file.node->time);
         r.dx = uint16_t(file.node->time >> 16);
         return;
     }
     if (r.al() != 1) {
-        Fail(r, error::kFunction);
+        Fail(r, kErrorInvalidFunction);
         return;
     }
     file.node->time = uint32_t(r.dx) << 16 | r.cx;

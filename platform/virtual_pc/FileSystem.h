@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Pc.h"
 #include "platform/Platform.h"
 
 namespace vpc {
@@ -31,14 +32,7 @@ struct DriveSetup {
     uint16_t rootEntries = 512;    // entries the root directory holds
 };
 
-namespace attr {
-constexpr uint8_t kReadOnly = 0x01;
-constexpr uint8_t kHidden = 0x02;
-constexpr uint8_t kSystem = 0x04;
-constexpr uint8_t kVolume = 0x08;
-constexpr uint8_t kDirectory = 0x10;
-constexpr uint8_t kArchive = 0x20;
-}  // namespace attr
+namespace attr = pc::dos::attr;
 
 // Packed DOS date and time: date in the high word, time in the low word.
 uint32_t PackedTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
