@@ -173,6 +173,14 @@ TEST_F(ShredixTest, AnEmptyFileIsErasedWithoutAWrite) {
     EXPECT_EQ(Count(kWrite, "EMPTY"), 0);
 }
 
+TEST_F(ShredixTest, AFileDosWouldNotDeleteIsNotReportedErased) {
+    pc.Files().AddFile("C:\\KEPT.TXT", Text(10));
+    pc.Files().FailCall(kDelete, kAccessDenied, "KEPT.TXT");
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " kept.txt /nc"), 1);
+    EXPECT_EQ(Output(), kBanner + "Wiping file \"KEPT.TXT\"\r\nFile wiped\r\nError erasing file \"KEPT.TXT\"\r\n");
+    EXPECT_EQ(Contents("C:\\KEPT.TXT"), "") << "cut to nothing all the same";
+}
+
 TEST_F(ShredixTest, AReadOnlyFileIsFoundButCannotBeOpened) {
     EXPECT_EQ(RunProgram(Main_SHREDIX, " ro.txt /nc"), 1);
     EXPECT_EQ(Output(), kBanner + "Wiping file \"RO.TXT\"\r\nError opening file \"RO.TXT\"\r\n");

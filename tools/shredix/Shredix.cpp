@@ -202,6 +202,11 @@ void ProgramMain() {
     ShowText("File wiped");
     if (EraseAfter) {
         Erase();
+        // A file DOS would not delete is still there: say so rather than "erased".
+        if (FileIoResult != 0) {
+            ConWriteLn();
+            ReportAndExit(false, Named("Error erasing file "));
+        }
         ConWrite(" and erased");
     }
     ConWriteLn();
