@@ -82,6 +82,15 @@ bool Matches(const std::string& patternField, const std::string& name) {
 
 bool HasWildCards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
+// DOS finds its console device under this name in any directory, with any extension.
+bool NamesConsole(const std::string& name) {
+    size_t start = name.find_last_of("\\:");
+    std::string leaf = name.substr(start == std::string::npos ? 0 : start + 1);
+    leaf = leaf.substr(0, leaf.find('.'));
+    for (char& c : leaf) c = Upper(c);
+    return leaf == "CON";
+}
+
 }  // namespace
 
 uint32_t PackedTime(int year, int month, int day, int hour, int minute, int second) {
@@ -114,6 +123,7 @@ struct FileSystem::Handle {
     uint32_t position = 0;
     bool written = false;
     bool timeSet = false;
+    bool console = false;  // the console device: writes go to the screen, node is a stand-in
 };
 
 struct FileSystem::Search {
@@ -583,6 +593,18 @@ void FileSystem::OpenFile(Registers& r) {
         Fail(r, kErrorInvalidAccess);
         return;
     }
+    if (NamesConsole(name)) {
+        uint16_t handle = kFirstFileHandle;
+        while (handles_.count(handle) != 0) ++handle;
+        if (handle > kLastHandle) {
+            Fail(r, kErrorTooManyOpenFiles);
+            return;
+        }
+        handles_[handle] = Handle{std::make_shared<Node>(), "CON", nullptr, uint8_t(mode & 7)};
+        handles_[handle].console = true;
+        r.ax = handle;
+        return;
+    }
     if (resolved.error != 0) {
         Fail(r, kErrorPathNotFound);
         return;
@@ -640,7 +662,7 @@ void FileSystem::ReadFile(Registers& r) {
     Handle& file = handle->second;
     if (Injected(kReadHandle, file.fullName, r)) return;
     bool garble = std::exchange(garbleRead_, false);
-    if (file.access == 1) {
+    if (file.access == 1 || file.console) {  // no keyboard input through the console here
         Fail(r, kErrorAccessDenied);
         return;
     }
@@ -669,6 +691,11 @@ void FileSystem::WriteFile(Registers& r) {
     uint32_t allowed = r.ax == 0xFFFF ? r.cx : std::min<uint32_t>(r.ax, r.cx);
     if (file.access == 0) {
         Fail(r, kErrorAccessDenied);
+        return;
+    }
+    if (file.console) {
+        machine_.WriteConsole(std::string(reinterpret_cast<const char*>(machine_.Resolve(FarPtr{r.dx, r.ds}, r.cx)), r.cx));
+        r.ax = r.cx;
         return;
     }
     if (DriveFails(*file.drive, true, kWriteHandle, r)) return;

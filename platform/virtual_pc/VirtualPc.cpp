@@ -442,7 +442,8 @@ void VirtualPc::WriteStdOut(const std::string& bytes, Registers& r) {
 }
 
 // What DOS's console driver does with the text: the BIOS teletype at the
-// cursor, scrolling the whole screen at the bottom.
+// cursor, scrolling the whole screen at the bottom; the new row is blank in
+// 07 whatever was there, as the BIOS under QEMU leaves it.
 void VirtualPc::ShowOnScreen(const std::string& text) {
     uint8_t& column = Byte(pc::bios::kDataSegment, pc::video::kBiosCursor);
     uint8_t& row = Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1);
@@ -454,7 +455,10 @@ void VirtualPc::ShowOnScreen(const std::string& text) {
             return;
         }
         std::memmove(screen, screen + columns * 2, size_t(videoRows_ - 1) * columns * 2);
-        for (uint8_t c = 0; c < columns; ++c) screen[((videoRows_ - 1) * columns + c) * 2] = ' ';
+        for (uint8_t c = 0; c < columns; ++c) {
+            screen[((videoRows_ - 1) * columns + c) * 2] = ' ';
+            screen[((videoRows_ - 1) * columns + c) * 2 + 1] = 0x07;
+        }
     };
     for (char c : text) {
         if (c == '\r') column = 0;

@@ -140,6 +140,7 @@ public:
     platform::ProgramLayout Layout() const;
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow() const;  // the date and time, packed as a directory entry holds them
+    void WriteConsole(const std::string& text) { ShowOnScreen(text); }  // DOS's console device
 
 private:
     void InstallBios();

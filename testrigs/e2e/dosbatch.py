@@ -27,6 +27,7 @@ class Job:
     late_keys: list = dataclasses.field(default_factory=list)  # typed when a program waits for a key
     flag: str = None                # where FLAG.EXE is found: "path", "tools", "current"; None: nowhere
     flag_exit: int = 0
+    screen: bool = False            # the screen is cleared before the run and dumped after it
 
     @property
     def alone(self):
@@ -42,6 +43,7 @@ class Result:
     problem: str = ""               # trouble of the rig itself, not of the tool
     files: dict = None              # the data disk afterwards (diskimage.read)
     flag_log: bytes = b""           # what FLAG.EXE logged
+    screen: bytes = None            # the 80x25 text screen after the run: character, attribute...
 
 
 def batch_line(command):
@@ -133,6 +135,8 @@ def job_lines(job, tag, places, run_line):
     if job.flag == "current":
         lines.append(f"COPY {places.flag}\\FLAG.EXE FLAG.EXE >NUL")
         last.insert(0, "DEL FLAG.EXE")
+    if job.screen:
+        lines.append("CLS")
     if job.late_keys:
         lines.append(f"{places.rig}LATEKEY {command_tail(job.late_keys)}")
     if job.keys:

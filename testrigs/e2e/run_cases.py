@@ -17,6 +17,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import tomllib
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -28,6 +29,7 @@ import freedos  # noqa: E402
 import vpc  # noqa: E402
 import dosbatch  # noqa: E402
 import disktable  # noqa: E402
+import screentable  # noqa: E402
 import keynames  # noqa: E402
 from dosbatch import Job  # noqa: E402
 
@@ -35,7 +37,8 @@ MACHINES = ("vpc", "dosbox", "freedos")
 SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
-        "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log"}
+        "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
+        "screen", "screen_attr"}
 # What only the batch machines have yet: a case using it leaves the vpc out
 # unless it names it, and then it is a table error.
 BATCH_ONLY = ("disk", "keys", "late_keys", "flag")
@@ -67,6 +70,7 @@ class Case:
     pattern: re.Pattern = None  # when the output holds {code_place}
     after: list = dataclasses.field(default_factory=list)  # disktable.Expected
     flag_log: bytes = None
+    screen: bytes = None  # the text screen expected afterwards, as video memory holds it
 
 
 def _strings(value, key):
@@ -102,6 +106,8 @@ def make_case(where, raw, tables):
     default = [m for m in MACHINES if m != "vpc"] if batch_only else list(MACHINES)
     if isinstance(raw.get("disk"), dict) and raw["disk"].get("kind") == "folder":
         default = ["dosbox"]
+    if "screen" in raw:
+        default = [m for m in default if m != "dosbox"]
     machines = _strings(raw.get("machines", default), "machines")
     if not machines or set(machines) - set(MACHINES):
         raise TableError(f"machines must be some of {', '.join(MACHINES)}")
@@ -144,6 +150,7 @@ def make_case(where, raw, tables):
     if batch_only:
         refuse("vpc", "take " + ", ".join(batch_only) + " yet")
     after, flag_log = _rig_keys(raw, job, refuse)
+    screen = _screen_keys(raw, job, refuse)
     try:
         output = _expand(raw["output"], tables).replace("\n", "\r\n").encode(CODE_PAGE)
         raw["run"].encode(CODE_PAGE)
@@ -154,7 +161,7 @@ def make_case(where, raw, tables):
         pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
                              re.DOTALL)
     return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
-                code, output, pattern, after, flag_log)
+                code, output, pattern, after, flag_log, screen)
 
 
 def _rig_keys(raw, job, refuse):
@@ -201,6 +208,17 @@ def _rig_keys(raw, job, refuse):
     return after, flag_log
 
 
+def _screen_keys(raw, job, refuse):
+    """The screen a case expects afterwards (screentable.py); None without one."""
+    if "screen" in raw:
+        refuse("dosbox", "dump its screen (it has no monitor)")
+        job.screen = True
+    try:
+        return screentable.make_screen(raw)
+    except ValueError as error:
+        raise TableError(str(error)) from None
+
+
 def load_cases(paths):
     """All cases of the tables, and the table errors found on the way."""
     common = tomllib.loads((CASES / "common.toml").read_text()).get("expand", {})
@@ -234,6 +252,8 @@ def differences(case, result):
     lines = []
     if case.after:
         lines += disktable.differences(case.after, result.files or {})
+    if case.screen is not None:
+        lines += screentable.differences(case.screen, result.screen)
     if case.flag_log is not None and result.flag_log != case.flag_log:
         lines.append(f"FLAG logged {visible(result.flag_log)!r}, expected {visible(case.flag_log)!r}")
     if result.errorlevel != case.exit:
@@ -259,7 +279,7 @@ def run_machine(machine, cases, args):
     if not cases:
         return []
     if machine == "vpc":
-        return [vpc.run_job(args.vpc, case.job, case.ems, case.vpc_args) for case in cases]
+        return [run_vpc(args.vpc, case) for case in cases]
     groups = [[i] for i, case in enumerate(cases) if case.job.alone]
     shared = [i for i, case in enumerate(cases) if not case.job.alone]
     if machine == "dosbox":
@@ -286,6 +306,18 @@ def run_machine(machine, cases, args):
             for i, result in zip(group, ran):
                 results[i] = result
     return results
+
+
+def run_vpc(program, case):
+    """One case on the vpc; with a screen, the dump it takes after the run."""
+    if case.screen is None:
+        return vpc.run_job(program, case.job, case.ems, case.vpc_args)
+    with tempfile.TemporaryDirectory(prefix="velquor-vpc-") as work:
+        dump = pathlib.Path(work, "screen.bin")
+        result = vpc.run_job(program, case.job, case.ems, [*case.vpc_args, "--screen", str(dump)])
+        if dump.is_file():
+            result.screen = dump.read_bytes()
+    return result
 
 
 def probes(args):

@@ -5,8 +5,11 @@ to A:\\VQ (with KEYS and LATEKEY; FLAG.EXE in A:\\FLAG), AUTOEXEC.BAT runs
 the jobs, redirected output lands in A:\\OUT and output sent to COM1 in a
 host file through QEMU's serial port; QEXIT.COM ends the machine. A job with
 a data disk boots alone, the disk in drive B: (a diskette) or as C: (the
-first hard disk); otherwise B: is a drive without a diskette. The image: $VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG
-beside the repository. Without it the tier is skipped (status SKIP_STATUS).
+first hard disk); otherwise B: is a drive without a diskette. A job with a
+screen is followed by SCRSNAP.COM, which holds the batch while the host
+dumps the screen through QEMU's monitor (monitor.py). The image:
+$VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG beside the
+repository. Without it the tier is skipped (status SKIP_STATUS).
 """
 import os
 import pathlib
@@ -15,10 +18,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 import diskimage  # noqa: E402
+import monitor  # noqa: E402
 from dosbatch import (Places, Result, assemble_com, batch_line, dist_programs, dos_text, errlvl_bat,  # noqa: E402
                       job_lines, read_errlvl, standin_programs)
 
@@ -61,6 +66,8 @@ def _autoexec(jobs):
         else:
             run = batch_line(job.run) + f" >{PLACES.out}{tag}.OUT"
         lines += job_lines(job, tag, PLACES, run)
+        if job.screen:
+            lines.append(f"{PLACES.rig}SCRSNAP")
     lines.append("A:\\VQ\\QEXIT")
     return dos_text(lines)
 
@@ -83,6 +90,9 @@ def run_jobs(jobs, dist, extra_programs=()):
         floppy.chmod(0o644)
         (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
         assemble_com(HERE / "qexit.S", rig / "QEXIT.COM")
+        screens_wanted = sum(1 for job in jobs if job.screen)
+        if screens_wanted:
+            assemble_com(HERE / "scrsnap.S", rig / "SCRSNAP.COM")
         standins = standin_programs()
         (work / "AUTOEXEC.BAT").write_bytes(_autoexec(jobs))
         mtools = ["-i", str(floppy)]
@@ -110,9 +120,13 @@ def run_jobs(jobs, dist, extra_programs=()):
                                    f"secs={diskimage.HD_SECTORS}"]
         # Without a data diskette, drive B: is empty: a real critical error on demand.
         command += ["-drive", "if=floppy,index=1" + (f",file={data},format=raw" if data and disk.kind != "hd" else "")]
+        screens = []
         try:
-            status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                                    timeout=limit).returncode
+            if screens_wanted:
+                status, screens = _boot_taking_screens(command, work, screens_wanted, limit)
+            else:
+                status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                        timeout=limit).returncode
             trouble = "" if status == 1 else f"FreeDOS did not reach the end of its batch (QEMU status {status})"
         except subprocess.TimeoutExpired:
             trouble = f"FreeDOS did not finish within {limit} s"
@@ -123,6 +137,7 @@ def run_jobs(jobs, dist, extra_programs=()):
         results = []
         for number, job in enumerate(jobs, 1):
             tag = f"C{number:03d}"
+            screen = screens.pop(0) if job.screen and screens else None
             out = device.get(tag.encode()) if job.device else found.get(f"{tag}.OUT")
             rc = found.get(f"{tag}.RC")
             level = read_errlvl(rc.read_bytes()) if rc else None
@@ -131,7 +146,26 @@ def run_jobs(jobs, dist, extra_programs=()):
                 continue
             flag_log = found.get(f"{tag}.FLG")
             results.append(Result(out if job.device else out.read_bytes(), level,
-                                  flag_log=flag_log.read_bytes() if flag_log else b""))
+                                  flag_log=flag_log.read_bytes() if flag_log else b"",
+                                  screen=screen))
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         return results
+
+
+def _boot_taking_screens(command, work, wanted, limit):
+    """Runs QEMU with its monitor and the debug console that SCRSNAP signals
+    on, dumping the screen at each signal; (QEMU's status, the screens)."""
+    started = time.monotonic()
+    snap, qmp = work / "snap.sock", work / "qmp.sock"
+    process = subprocess.Popen([*command, "-qmp", f"unix:{qmp},server=on,wait=off",
+                                "-chardev", f"socket,id=snap,path={snap},server=on,wait=on",
+                                "-device", "isa-debugcon,iobase=0xe9,chardev=snap"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        screens = monitor.take_screens(snap, qmp, process, wanted, started + limit)
+        return process.wait(timeout=max(0.1, started + limit - time.monotonic())), screens
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        raise

@@ -1,5 +1,5 @@
-// The virtual PC's own promises that tests build on: the weekday DOS reports
-// and the BIOS keyboard queue.
+// The virtual PC's own promises that tests build on: the weekday DOS reports,
+// the BIOS keyboard queue and DOS's console on the screen.
 #include "Machine.h"
 #include "platform/Pc.h"
 
@@ -39,6 +39,46 @@ TEST_F(VirtualPcTest, KeysBeyondTheBiosQueueArriveAsTheProgramTakesThem) {
     }
     EXPECT_NE(Call(pc::interrupt::kKeyboard, pc::keyboard::kStatus).flags & 0x40, 0) << "queue empty";
     EXPECT_THROW(Call(pc::interrupt::kKeyboard, pc::keyboard::kRead), vpc::RigError);
+}
+
+// A handle write as a program makes it.
+platform::Registers Dos(uint16_t ax, uint16_t bx, const std::string& data) {
+    platform::FarPtr at = platform::AddressOf(data.c_str());
+    platform::Registers registers{};
+    registers.ax = ax;
+    registers.bx = bx;
+    registers.cx = uint16_t(data.size());
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    platform::CallInterrupt(pc::interrupt::kDos, registers);
+    return registers;
+}
+
+TEST_F(VirtualPcTest, TheConsoleDeviceOpensUnderItsNameAndWritesToTheScreen) {
+    RunProgram([] {
+        platform::Registers open = Dos(0x3D01, 0, "A:\\ANY\\CON.TXT");
+        ASSERT_FALSE(open.carry());
+        EXPECT_EQ(Dos(uint16_t(pc::dos::kWriteHandle << 8), open.ax, "on screen\r\n").ax, 11);
+        Dos(0x3E00, open.ax, "");
+    });
+    EXPECT_EQ(pc.ScreenRow(1).substr(0, 10), "on screen ");
+    EXPECT_EQ(Output(), "") << "not standard output";
+    EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 1) << "the cursor on the next row";
+}
+
+// As the BIOS under QEMU does it, which the FreeDOS screen cases see.
+TEST_F(VirtualPcTest, ConsoleOutputOnTheBottomRowScrollsTheScreenWithTheNewRowBlankIn07) {
+    pc.SetStdOut(vpc::StdOut::Device);
+    for (uint16_t column = 0; column < 80; ++column) {
+        pc.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2)) = 'x';
+        pc.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2 + 1)) = 0x1E;
+    }
+    pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 24;
+    RunProgram([] { Dos(uint16_t(pc::dos::kWriteHandle << 8), 1, "\r\nend"); });
+    EXPECT_EQ(pc.ScreenRow(24), std::string(80, 'x'));
+    EXPECT_EQ(pc.ScreenAttributes(24), std::string(80, '\x1E'));
+    EXPECT_EQ(pc.ScreenRow(25), "end" + std::string(77, ' '));
+    EXPECT_EQ(pc.ScreenAttributes(25), std::string(80, '\x07'));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // vpc [machine options] --run "TOOL ARGS" [--run ...]
 // Runs the command lines in turn on one virtual PC. The standard output of
 // the last run goes to our standard output byte for byte; our exit status is
-// its ERRORLEVEL. A problem of the rig (or a tool writing to standard error)
+// its ERRORLEVEL; --screen FILE clears the screen before the last run and
+// dumps it afterwards. A problem of the rig (or a tool writing to standard error)
 // is reported on standard error with status 125.
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,8 @@ constexpr int kRigProblem = 125;
     std::cerr << "vpc: " << problem << "\n"
               << "usage: vpc [--dos M.mm] [--date YYYY-MM-DD] [--time HH:MM:SS] [--ems FREE/TOTAL|off]\n"
                  "           [--ems-name NAME] [--stdout file|device] [--prtsc BYTE] [--memory-top SEGMENT]\n"
-                 "           [--stdout-fail-after BYTES[:DOSERROR]] [--break-at-write N] --run \"TOOL ARGS\"...\n";
+                 "           [--stdout-fail-after BYTES[:DOSERROR]] [--break-at-write N] [--screen FILE]\n"
+                 "           --run \"TOOL ARGS\"...\n";
     std::exit(kRigProblem);
 }
 
@@ -48,12 +50,29 @@ const ToolEntry& FindTool(const std::string& commandLine, std::string& tail) {
     Usage("no such tool: " + name);
 }
 
+// The 80x25 text screen as video memory holds it: character, attribute, ...
+bool WriteScreen(vpc::VirtualPc& pc, const std::string& file) {
+    std::string cells;
+    for (uint8_t row = 1; row <= 25; ++row) {
+        std::string characters = pc.ScreenRow(row), attributes = pc.ScreenAttributes(row);
+        for (size_t column = 0; column < characters.size(); ++column) {
+            cells += characters[column];
+            cells += attributes[column];
+        }
+    }
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) return false;
+    bool written = std::fwrite(cells.data(), 1, cells.size(), out) == cells.size();
+    return std::fclose(out) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     vpc::VirtualPc pc;
     pc.SetStdOut(vpc::StdOut::File);
     std::vector<std::string> runs;
+    std::string screenFile;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (i + 1 >= argc) Usage("missing value after " + option);
@@ -90,6 +109,8 @@ int main(int argc, char** argv) {
             size_t colon = value.find(':');
             pc.FailStdOutAfter(Number(value.substr(0, colon)),
                                colon == std::string::npos ? 0 : uint16_t(Number(value.substr(colon + 1))));
+        } else if (option == "--screen") {
+            screenFile = value;
         } else if (option == "--break-at-write") {
             pc.CtrlBreakAtWrite(Number(value));
         } else {
@@ -103,6 +124,8 @@ int main(int argc, char** argv) {
         for (const std::string& commandLine : runs) {
             std::string tail;
             const ToolEntry& tool = FindTool(commandLine, tail);
+            // As the batch machines clear it before the run whose screen they dump.
+            if (!screenFile.empty() && &commandLine == &runs.back()) pc.SetVideo(pc::video::kColour80, 25);
             errorLevel = pc.Run(tool.main, tail);
             if (!pc.StdErrBytes().empty()) {
                 std::cerr << "vpc: " << commandLine << " wrote to standard error: " << pc.StdErrBytes() << "\n";
@@ -115,6 +138,10 @@ int main(int argc, char** argv) {
         }
     } catch (const vpc::RigError& error) {
         std::cerr << "vpc: " << error.what() << "\n";
+        return kRigProblem;
+    }
+    if (!screenFile.empty() && !WriteScreen(pc, screenFile)) {
+        std::cerr << "vpc: cannot write " << screenFile << "\n";
         return kRigProblem;
     }
     std::string output = pc.StdOutBytes();

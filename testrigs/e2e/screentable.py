@@ -1,0 +1,71 @@
+"""The screen of a case (`screen`, `screen_attr`): what the 80x25 text screen
+holds after the run, as video memory holds it (character, attribute, ...),
+and how a dump taken there departs from it."""
+import re
+
+ROWS, COLUMNS = 25, 80
+NORMAL_ATTRIBUTE = 0x07  # what CLS leaves
+CODE_PAGE = "cp437"
+
+
+def make_screen(raw):
+    """The expected dump of a case table's keys; None without `screen`.
+    ValueError says what is wrong."""
+    if "screen" not in raw:
+        if "screen_attr" in raw:
+            raise ValueError("screen_attr needs a screen")
+        return None
+    if not isinstance(raw["screen"], str):
+        raise ValueError("screen must be a string of rows")
+    rows = raw["screen"].split("\n")
+    if rows[-1] == "":
+        rows.pop()
+    if len(rows) > ROWS or any(len(row.rstrip(" ")) > COLUMNS for row in rows):
+        raise ValueError(f"screen: at most {ROWS} rows of {COLUMNS} characters")
+    try:
+        characters = b"".join(row.rstrip(" ").encode(CODE_PAGE).ljust(COLUMNS) for row in rows)
+    except UnicodeEncodeError as error:
+        raise ValueError(f"screen: not in code page 437: {error.object[error.start:error.end]!r}") from None
+    characters = characters.ljust(ROWS * COLUMNS)
+    attributes = bytearray([NORMAL_ATTRIBUTE]) * (ROWS * COLUMNS)
+    cells = raw.get("screen_attr", {})
+    if not isinstance(cells, dict):
+        raise ValueError('screen_attr must be a table like { "3:11" = "1E*10 74" }')
+    for place, values in cells.items():
+        found = re.fullmatch(r"(\d+)(?::(\d+))?", place)
+        runs = [re.fullmatch(r"([0-9A-Fa-f]{2})(?:\*(\d+))?", token) for token in str(values).split()]
+        if not found or not isinstance(values, str) or not runs or not all(runs):
+            raise ValueError(f'screen_attr: "{place}" = {values!r} is not "ROW:COLUMN" = "XX XX*n ..."')
+        row, column = int(found[1]), int(found[2] or 1)
+        count = sum(int(run[2] or 1) for run in runs)
+        if not 1 <= row <= ROWS or column < 1 or column + count - 1 > COLUMNS:
+            raise ValueError(f"screen_attr: {place} runs off its row")
+        at = (row - 1) * COLUMNS + column - 1
+        for run in runs:
+            for _ in range(int(run[2] or 1)):
+                attributes[at] = int(run[1], 16)
+                at += 1
+    return bytes(b for pair in zip(characters, attributes) for b in pair)
+
+
+def _shown(characters):
+    return "".join(chr(b) if 32 <= b < 127 else f"\\x{b:02x}" for b in characters.rstrip(b" "))
+
+
+def differences(expected, actual):
+    """Lines telling how the dump departs from the screen expected."""
+    if actual is None:
+        return ["no screen dump was taken"]
+    if len(actual) != len(expected):
+        return [f"the screen dump holds {len(actual)} bytes, not {len(expected)}"]
+    lines = []
+    width = 2 * COLUMNS
+    for row in range(ROWS):
+        want, got = expected[row * width:(row + 1) * width], actual[row * width:(row + 1) * width]
+        if want[0::2] != got[0::2]:
+            lines.append(f"screen row {row + 1}: expected {_shown(want[0::2])!r}, got {_shown(got[0::2])!r}")
+        cells = [f"{column + 1}:{a:02X}/{b:02X}" for column, (a, b) in enumerate(zip(want[1::2], got[1::2])) if a != b]
+        if cells:
+            lines.append(f"attributes row {row + 1} (column:expected/got): {' '.join(cells[:8])}"
+                         + (f" and {len(cells) - 8} more" if len(cells) > 8 else ""))
+    return lines

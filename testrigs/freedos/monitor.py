@@ -1,0 +1,107 @@
+"""QEMU's monitor (QMP on a unix socket), for the screen dumps of the cases
+with a `screen`: the batch runs SCRSNAP.COM after each such case, which
+writes a byte to the debug console port (E9h, a unix socket here) and waits
+for a key; the host then dumps the text screen with `xp /4000bx 0xb8000`
+and types the key. Nothing polls the machine while it runs."""
+import json
+import re
+import socket
+import time
+
+SCREEN = 0xB8000
+SCREEN_BYTES = 80 * 25 * 2
+POLL_SECONDS = 0.01  # between tries to connect
+
+
+class MonitorError(Exception):
+    pass
+
+
+def _connect(path, wait_seconds=10):
+    deadline = time.monotonic() + wait_seconds
+    while True:
+        connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            connection.connect(str(path))
+            return connection
+        except OSError:
+            connection.close()
+            if time.monotonic() > deadline:
+                raise MonitorError(f"nothing listens at {path}") from None
+            time.sleep(POLL_SECONDS)
+
+
+class Monitor:
+    def __init__(self, path):
+        self._socket = _connect(path)
+        self._lines = self._socket.makefile("rb")
+        self._reply()  # the greeting
+        self._command("qmp_capabilities")
+
+    def close(self):
+        self._lines.close()
+        self._socket.close()
+
+    def _reply(self):
+        while True:
+            line = self._lines.readline()
+            if not line:
+                raise MonitorError("QEMU closed its monitor")
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def _command(self, name, **arguments):
+        self._socket.sendall(json.dumps({"execute": name, "arguments": arguments}).encode() + b"\n")
+        reply = self._reply()
+        if "error" in reply:
+            raise MonitorError(f"{name}: {reply['error'].get('desc', reply)}")
+        return reply.get("return")
+
+    def read_memory(self, address, count):
+        """`count` bytes of physical memory, through the monitor's xp."""
+        text = self._command("human-monitor-command", **{"command-line": f"xp /{count}bx {address:#x}"})
+        data = bytes(int(byte, 16) for line in text.splitlines() for byte in re.findall(r"0x([0-9a-f]{2})\b",
+                                                                                      line.partition(":")[2]))
+        if len(data) != count:
+            raise MonitorError(f"xp gave {len(data)} bytes of {count}")
+        return data
+
+    def type_key(self, qcode="spc"):
+        self._command("send-key", keys=[{"type": "qcode", "data": qcode}])
+
+
+def take_screens(snap_path, monitor_path, process, wanted, deadline):
+    """The screens of `wanted` SCRSNAP waits in a starting QEMU, in order;
+    fewer when the machine ends or the deadline passes first. QEMU waits for
+    us on `snap_path` (its debug console) before it runs the machine."""
+    screens = []
+    try:
+        signals = _connect(snap_path)
+    except MonitorError:
+        return screens
+    try:
+        monitor = Monitor(monitor_path)
+    except (MonitorError, OSError):
+        signals.close()
+        return screens
+    try:
+        while len(screens) < wanted and process.poll() is None:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                break
+            signals.settimeout(min(left, 1.0))
+            try:
+                signal = signals.recv(1)
+            except socket.timeout:
+                continue
+            if not signal:
+                break
+            screens.append(monitor.read_memory(SCREEN, SCREEN_BYTES))
+            monitor.type_key()
+    except (MonitorError, OSError):
+        pass
+    finally:
+        monitor.close()
+        signals.close()
+    return screens

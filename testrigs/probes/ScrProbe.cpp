@@ -1,0 +1,138 @@
+// SCRPROBE what: the console layer on a real screen, for the rig's screen
+// dump afterwards (the batch clears the screen first):
+//   WINDOW   text beside a small window, then wrapping and scrolling inside
+//            it, corners and positions it refuses, a cleared row end
+//   CONTROL  carriage return, line feed, backspace and bell in a window,
+//            and a line end that scrolls it
+//   ATTR     words in the attributes of ScrFore, ScrBack, ScrBright, a
+//            blinking foreground and ScrNormal
+//   DOSLINE  a question written through DOS's console, wiped as MIRRIX and
+//            HIDE wipe theirs; then DOS scrolls the whole screen and the
+//            layer writes on where DOS left the cursor
+//   KEYS n   n codes of ScrReadKey, each with ScrKeyPressed after it
+// Where the cursor ends up goes to standard output.
+#include "common/ConOut.h"
+#include "common/NumberText.h"
+#include "platform/Pc.h"
+#include "platform/Platform.h"
+#include "runtime/ProgramArgs.h"
+#include "screen/Scr.h"
+
+namespace {
+
+void SayCursor() {
+    ConWriteLn(ShortStr("cursor ").Append(IntToStr(ScrCol())).Append(",").Append(IntToStr(ScrRow())));
+}
+
+void Window() {
+    ScrGoto(1, 1);
+    ScrWrite("outside, above");
+    ScrGoto(1, 6);
+    ScrWrite("outside, below");
+    ScrWindow(11, 2, 20, 4);  // 10 columns, 3 rows
+    ScrFore(14);
+    ScrBack(1);
+    ScrClear();
+    ScrWrite("0123456789abcdefghijKLMNOPQRSTuvw");
+    ScrWindow(10, 5, 9, 20);
+    ScrGoto(0, 1);
+    ScrGoto(11, 1);
+    ScrGoto(1, 4);
+    ScrWrite("!");
+    ScrGoto(7, 3);
+    ScrFore(4);
+    ScrBack(7);
+    ScrClearEol();
+    SayCursor();
+}
+
+void Control() {
+    ScrWindow(1, 10, 20, 12);
+    ScrWrite("abcdef\rX\nY\b\bZ");
+    ScrWriteLn("");
+    ScrWrite("\bend\x07");
+    ScrWriteLn(" line");
+    ScrWrite("last");
+    SayCursor();
+}
+
+void Attributes() {
+    ScrGoto(1, 2);
+    ScrFore(4);
+    ScrWrite("red ");
+    ScrBack(2);
+    ScrWrite("on green ");
+    ScrBright();
+    ScrWrite("bright ");
+    ScrFore(16 + 1);
+    ScrWrite("blink ");
+    ScrBack(8 + 7);
+    ScrWrite("back 15 ");
+    ScrNormal();
+    ScrWrite("normal");
+}
+
+// Through DOS's console device, as a tool's question reaches the screen when
+// standard output is not redirected; here it is, so the device is opened.
+uint16_t console;
+
+platform::Registers Dos(uint16_t ax, const void* data = nullptr, uint16_t cx = 0) {
+    platform::FarPtr at = platform::AddressOf(data != nullptr ? data : &console);
+    platform::Registers registers{};
+    registers.ax = ax;
+    registers.bx = console;
+    registers.cx = cx;
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    platform::CallInterrupt(pc::interrupt::kDos, registers);
+    return registers;
+}
+
+void ThroughDos(const ShortStr& text) { Dos(uint16_t(pc::dos::kWriteHandle << 8), text.Chars(), text.Length()); }
+
+void DosLine() {
+    static const char name[] = "CON";
+    platform::Registers open = Dos(0x3D01, name);
+    if (open.carry()) {
+        ConWriteLn("CON does not open");
+        return;
+    }
+    console = open.ax;
+    ThroughDos("first line\r\nHide B:\\A.TXT (Y/N)? ");
+    SayCursor();
+    ScrGoto(1, ScrRow());
+    ScrFore(15);
+    ScrBack(4);
+    ScrClearEol();
+    ThroughDos("Hiding B:\\A.TXT\r\n");
+    ScrGoto(1, 25);
+    ScrFore(14);
+    ScrBack(1);
+    ScrWrite("bottom row, by Scr");
+    ThroughDos("\r\nafter the scroll? ");
+    SayCursor();
+    ScrNormal();
+    ScrWrite("Scr follows");
+    Dos(0x3E00);
+}
+
+void Keys(const ShortStr& countText) {
+    for (int32_t i = StrToLong(countText); i > 0; --i) {
+        ShortStr line = IntToStr(ScrReadKey());
+        ConWriteLn(line.Append(ScrKeyPressed() ? " more" : " none waiting"));
+    }
+}
+
+}  // namespace
+
+void ProgramMain() {
+    ScrStart();
+    ConOutStart();
+    ShortStr what = runtime::ParamStr(1);
+    if (what == "WINDOW") Window();
+    else if (what == "CONTROL") Control();
+    else if (what == "ATTR") Attributes();
+    else if (what == "DOSLINE") DosLine();
+    else if (what == "KEYS") Keys(runtime::ParamStr(2));
+    else ConWriteLn("SCRPROBE WINDOW|CONTROL|ATTR|DOSLINE|KEYS n");
+}
