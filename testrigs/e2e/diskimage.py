@@ -176,7 +176,12 @@ def read(disk, target):
             found[name] = Entry(name, None if path.is_dir() else path.read_bytes(),
                                 0 if path.is_dir() else ARCHIVE, date, time)
         return found
-    return Volume(target, HD_START * SECTOR if disk.kind == "hd" else 0).tree()
+    return volume(disk, target).tree()
+
+
+def volume(disk, target):
+    """The file system of the disk's image at `target`."""
+    return Volume(target, HD_START * SECTOR if disk.kind == "hd" else 0)
 
 
 class Volume:
@@ -220,6 +225,16 @@ class Volume:
         while 2 <= cluster < end:
             yield cluster
             cluster = self.fat(cluster)
+
+    def free_clusters(self):
+        return sum(1 for cluster in range(2, self.clusters + 2) if self.fat(cluster) == 0)
+
+    def label_stamp(self):
+        """(date, time) of the volume label, or None."""
+        for _, _, attr, time, date, *_ in self.directory(None):
+            if attr & LABEL and attr != 0x0F:
+                return date, time
+        return None
 
     def cluster_bytes(self):
         return self.per_cluster * self.sector
