@@ -104,8 +104,21 @@ struct FileSystem::Node {
     uint8_t attributes = 0;
     uint32_t time = 0;
     std::string bytes;
+    // Slots in directory order. A deleted entry leaves its slot empty (null)
+    // and the next new entry takes the first empty one, as on a FAT disk.
     std::vector<std::shared_ptr<Node>> children;
     bool IsDirectory() const { return (attributes & attr::kDirectory) != 0; }
+    void Place(std::shared_ptr<Node> node) {
+        auto slot = std::find(children.begin(), children.end(), nullptr);
+        if (slot == children.end()) children.push_back(std::move(node));
+        else *slot = std::move(node);
+    }
+    void Free(const Node* node) {
+        for (auto& child : children)
+            if (child.get() == node) child.reset();
+        while (!children.empty() && children.back() == nullptr) children.pop_back();
+    }
+    size_t InUse() const { return children.size() - size_t(std::count(children.begin(), children.end(), nullptr)); }
 };
 
 struct FileSystem::Drive {
@@ -175,6 +188,11 @@ void FileSystem::AddDrive(char letter, const DriveSetup& setup) {
     drives_[drive->letter] = std::move(drive);
 }
 
+void FileSystem::RemoveDrive(char letter) {
+    if (Upper(letter) == currentDrive_) throw RigError(std::string("drive ") + letter + " is current");
+    drives_.erase(Upper(letter));
+}
+
 void FileSystem::SetCurrentDrive(char letter) {
     if (DriveOf(letter) == nullptr) throw RigError(std::string("no drive ") + letter);
     currentDrive_ = Upper(letter);
@@ -192,20 +210,24 @@ void FileSystem::SetCurrentDirectory(char letter, const std::string& path) {
 }
 
 void FileSystem::AddDirectory(const std::string& fullName, uint8_t attributes) {
+    AddDirectory(fullName, attributes, NowPacked());
+}
+
+void FileSystem::AddDirectory(const std::string& fullName, uint8_t attributes, uint32_t time) {
     std::string leaf;
     Node* parent = Parent(fullName, leaf, true);
     auto node = std::make_shared<Node>();
     node->name = leaf;
     node->attributes = uint8_t(attributes | attr::kDirectory);
-    node->time = NowPacked();
-    parent->children.push_back(node);
+    node->time = time;
+    parent->Place(node);
 }
 
 void FileSystem::AddFile(const std::string& fullName, const std::string& bytes, uint8_t attributes, uint32_t time) {
     std::string leaf;
     Node* parent = Parent(fullName, leaf, true);
     for (auto& child : parent->children)
-        if (child->name == leaf) {
+        if (child != nullptr && child->name == leaf) {
             child->bytes = bytes;
             child->attributes = attributes;
             child->time = time;
@@ -216,16 +238,35 @@ void FileSystem::AddFile(const std::string& fullName, const std::string& bytes, 
     node->attributes = attributes;
     node->time = time;
     node->bytes = bytes;
-    parent->children.push_back(node);
+    parent->Place(node);
 }
 
-void FileSystem::AddVolumeLabel(char letter, const std::string& label) {
+void FileSystem::AddVolumeLabel(char letter, const std::string& label, uint32_t time) {
     Drive* drive = DriveOf(letter);
     if (drive == nullptr) throw RigError(std::string("no drive ") + letter);
     auto node = std::make_shared<Node>();
     node->name = label;
     node->attributes = attr::kVolume;
+    node->time = time;
     drive->root->children.insert(drive->root->children.begin(), node);
+}
+
+void FileSystem::SetFreeClusters(char letter, uint16_t freeClusters) {
+    Drive* drive = DriveOf(letter);
+    if (drive == nullptr) throw RigError(std::string("no drive ") + letter);
+    uint32_t files = UsedClusters(*drive) - drive->setup.usedClusters;
+    if (files + freeClusters > drive->setup.totalClusters)
+        throw RigError(std::string("the files on drive ") + letter + " leave fewer clusters free");
+    drive->setup.usedClusters = uint16_t(drive->setup.totalClusters - freeClusters - files);
+}
+
+void FileSystem::Remove(const std::string& fullName) {
+    std::string leaf;
+    Node* parent = Parent(fullName, leaf, false);
+    const Node* node = Find(fullName);
+    if (parent == nullptr || node == nullptr || (node->IsDirectory() && node->InUse() != 0))
+        throw RigError("cannot remove " + fullName);
+    parent->Free(node);
 }
 
 void FileSystem::FailCall(uint8_t service, uint16_t dosError, const std::string& nameHas, int nth,
@@ -239,6 +280,12 @@ void FileSystem::FailCall(uint8_t service, uint16_t dosError, const std::string&
 
 bool FileSystem::Exists(const std::string& fullName) const { return Find(fullName) != nullptr; }
 
+std::string FileSystem::FullName(const std::string& name) const {
+    Resolved resolved = Resolve(name, false);
+    if (resolved.error != 0) throw RigError("no full name for " + name);
+    return resolved.Full();
+}
+
 FileInfo FileSystem::Info(const std::string& fullName) const {
     const Node* node = Find(fullName);
     if (node == nullptr) throw RigError("no file " + fullName);
@@ -249,8 +296,18 @@ std::vector<std::string> FileSystem::List(const std::string& directory) const {
     const Node* node = Find(directory);
     if (node == nullptr || !node->IsDirectory()) throw RigError("no directory " + directory);
     std::vector<std::string> names;
-    for (const auto& child : node->children) names.push_back(child->name);
+    for (const auto& child : node->children)
+        if (child != nullptr) names.push_back(child->name);
     return names;
+}
+
+std::vector<FileInfo> FileSystem::Entries(const std::string& directory) const {
+    const Node* node = Find(directory);
+    if (node == nullptr || !node->IsDirectory()) throw RigError("no directory " + directory);
+    std::vector<FileInfo> entries;
+    for (const auto& child : node->children)
+        if (child != nullptr) entries.push_back(FileInfo{child->name, child->attributes, child->time, child->bytes});
+    return entries;
 }
 
 uint16_t FileSystem::FreeClusters(char letter) const {
@@ -337,7 +394,8 @@ const FileSystem::Node* FileSystem::Find(const std::string& fullName) const {
         const Node* next = nullptr;
         if (node->IsDirectory())
             for (const auto& child : node->children)
-                if (child->name == part && (child->attributes & attr::kVolume) == 0) next = child.get();
+                if (child != nullptr && child->name == part && (child->attributes & attr::kVolume) == 0)
+                    next = child.get();
         if (next == nullptr) return nullptr;
         node = next;
     }
@@ -350,7 +408,7 @@ std::shared_ptr<FileSystem::Node> FileSystem::Walk(const Resolved& resolved, siz
     for (size_t i = 0; i < depth && node != nullptr; ++i) {
         std::shared_ptr<Node> next;
         for (const auto& child : node->children)
-            if (child->name == resolved.parts[i] && child->IsDirectory()) next = child;
+            if (child != nullptr && child->name == resolved.parts[i] && child->IsDirectory()) next = child;
         node = next;
     }
     return node;
@@ -365,12 +423,12 @@ FileSystem::Node* FileSystem::Parent(const std::string& fullName, std::string& l
     for (size_t i = 0; i + 1 < resolved.parts.size(); ++i) {
         Node* next = nullptr;
         for (auto& child : node->children)
-            if (child->name == resolved.parts[i] && child->IsDirectory()) next = child.get();
+            if (child != nullptr && child->name == resolved.parts[i] && child->IsDirectory()) next = child.get();
         if (next == nullptr) {
             auto directory = std::make_shared<Node>();
             directory->name = resolved.parts[i];
             directory->attributes = attr::kDirectory;
-            node->children.push_back(directory);
+            node->Place(directory);
             next = directory.get();
         }
         node = next;
@@ -399,6 +457,7 @@ uint32_t FileSystem::UsedClusters(const Drive& drive) const {
         const Node* node = pending.back();
         pending.pop_back();
         for (const auto& child : node->children) {
+            if (child == nullptr) continue;
             if (child->IsDirectory()) {
                 used += 1;
                 pending.push_back(child.get());
@@ -555,20 +614,20 @@ void FileSystem::CreateFile(Registers& r) {
     }
     std::shared_ptr<Node> node;
     for (auto& child : parent->children)
-        if (child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
+        if (child != nullptr && child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
     if (node != nullptr) {
         if (node->IsDirectory() || (node->attributes & attr::kReadOnly) != 0) {
             Fail(r, kErrorAccessDenied);
             return;
         }
     } else {
-        if (parent == resolved.drive->root.get() && parent->children.size() >= resolved.drive->setup.rootEntries) {
+        if (parent == resolved.drive->root.get() && parent->InUse() >= resolved.drive->setup.rootEntries) {
             Fail(r, kErrorAccessDenied);
             return;
         }
         node = std::make_shared<Node>();
         node->name = leaf;
-        parent->children.push_back(node);
+        parent->Place(node);
     }
     node->bytes.clear();
     node->attributes = uint8_t((r.cx & 0x27) | attr::kArchive);
@@ -618,7 +677,7 @@ void FileSystem::OpenFile(Registers& r) {
     }
     std::shared_ptr<Node> node;
     for (auto& child : parent->children)
-        if (child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
+        if (child != nullptr && child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
     if (node == nullptr || HasWildCards(leaf)) {
         Fail(r, kErrorFileNotFound);
         return;
@@ -750,13 +809,13 @@ void FileSystem::DeleteFile(Registers& r) {
         Fail(r, kErrorPathNotFound);
         return;
     }
-    for (auto child = parent->children.begin(); child != parent->children.end(); ++child) {
-        if ((*child)->name != leaf || ((*child)->attributes & attr::kVolume) != 0) continue;
-        if ((*child)->IsDirectory() || ((*child)->attributes & attr::kReadOnly) != 0) {
+    for (const auto& child : parent->children) {
+        if (child == nullptr || child->name != leaf || (child->attributes & attr::kVolume) != 0) continue;
+        if (child->IsDirectory() || (child->attributes & attr::kReadOnly) != 0) {
             Fail(r, kErrorAccessDenied);
             return;
         }
-        parent->children.erase(child);
+        parent->Free(child.get());
         return;
     }
     Fail(r, kErrorFileNotFound);
@@ -854,6 +913,7 @@ void FileSystem::FindNext(Registers& r) {
     while (search.next < dots + children.size()) {
         size_t index = search.next++;
         const Node* node = index < dots ? search.directory.get() : children[index - dots].get();
+        if (node == nullptr) continue;
         const std::string entryName = index < dots ? std::string(index + 1, '.') : node->name;
         uint8_t attributes = entryName == "." || entryName == ".." ? uint8_t(attr::kDirectory) : node->attributes;
         bool volume = (attributes & attr::kVolume) != 0;
@@ -900,7 +960,7 @@ void FileSystem::Rename(Registers& r) {
         return;
     }
     auto source = std::find_if(oldParent->children.begin(), oldParent->children.end(),
-                               [&](const auto& child) { return child->name == oldLeaf; });
+                               [&](const auto& child) { return child != nullptr && child->name == oldLeaf; });
     if (source == oldParent->children.end()) {
         Fail(r, kErrorFileNotFound);
         return;
@@ -910,15 +970,16 @@ void FileSystem::Rename(Registers& r) {
         return;
     }
     if (newParent != oldParent && newParent == to.drive->root.get() &&
-        newParent->children.size() >= to.drive->setup.rootEntries) {
+        newParent->InUse() >= to.drive->setup.rootEntries) {
         Fail(r, kErrorAccessDenied);
         return;
     }
+    // In its own directory an entry keeps its slot; moved, it takes the new one's first free slot.
     std::shared_ptr<Node> node = *source;
     node->name = newLeaf;
     if (newParent != oldParent) {
-        oldParent->children.erase(source);
-        newParent->children.push_back(node);
+        oldParent->Free(node.get());
+        newParent->Place(node);
     }
 }
 

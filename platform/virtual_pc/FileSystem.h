@@ -54,12 +54,18 @@ public:
     // from the start (fixed, 40 MB); the current drive is C, every current
     // directory the root.
     void AddDrive(char letter, const DriveSetup& setup);
+    void RemoveDrive(char letter);
     void SetCurrentDrive(char letter);
     void SetCurrentDirectory(char letter, const std::string& path);  // "\DATA"
     void AddDirectory(const std::string& fullName, uint8_t attributes = attr::kDirectory);
+    void AddDirectory(const std::string& fullName, uint8_t attributes, uint32_t time);
     void AddFile(const std::string& fullName, const std::string& bytes, uint8_t attributes = attr::kArchive,
                  uint32_t time = PackedTime(2026, 1, 2, 3, 4, 6));
-    void AddVolumeLabel(char letter, const std::string& label);
+    void AddVolumeLabel(char letter, const std::string& label, uint32_t time = 0);
+    // What the files leave free becomes this many clusters: the rest is taken
+    // by what is not modelled as files (lost clusters, a grown directory).
+    void SetFreeClusters(char letter, uint16_t freeClusters);
+    void Remove(const std::string& fullName);  // a file or an empty directory
     // The n-th (1 = next) call of DOS service `service` (AH) that concerns a
     // name containing `nameHas` (empty: any) fails with `dosError`; for a
     // write, error 0 means a short write of `shortBytes` bytes (a full disk);
@@ -70,8 +76,10 @@ public:
 
     // --- Inspecting
     bool Exists(const std::string& fullName) const;
+    std::string FullName(const std::string& name) const;  // "FLAG.EXE" -> "B:\DATA\FLAG.EXE"
     FileInfo Info(const std::string& fullName) const;   // RigError when missing
     std::vector<std::string> List(const std::string& directory) const;  // names in directory order
+    std::vector<FileInfo> Entries(const std::string& directory) const;  // each in full, in the same order
     uint16_t FreeClusters(char letter) const;
     int OpenHandles() const;
     int HandlesLeftOpen() const { return handlesLeftOpen_; }  // by the program that ended last

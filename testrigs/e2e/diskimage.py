@@ -109,6 +109,16 @@ def _all_entries(disk):
     return added + disk.entries
 
 
+def _table_order(disk):
+    """Every name of the disk, a directory where the table first names it or a file in it."""
+    order = {}
+    for entry in disk.entries:
+        parts = entry.name.split("\\")
+        for depth in range(1, len(parts) + 1):
+            order.setdefault("\\".join(parts[:depth]), len(order))
+    return order
+
+
 def build(disk, target):
     """The disk as an image file (or, for a folder, a host directory) at `target`."""
     target = pathlib.Path(target)
@@ -143,6 +153,10 @@ def build(disk, target):
         flags = [("+" if attr & bit else "-") + letter.lower() for letter, bit in ATTRIBUTE_LETTERS.items()]
         _mtools("mattrib", "-i", image, *flags, *names)
     base = HD_START * SECTOR if disk.kind == "hd" else 0
+    # mcopy takes a directory's files in the host's order; the table's is meant.
+    ordered = Volume(target, base)
+    ordered.put_in_order(_table_order(disk))
+    ordered.save(target)
     default = _host_seconds(*pack_time(DEFAULT_TIME))
     if disk.root_full:
         volume = Volume(target, base)
@@ -176,7 +190,12 @@ def read(disk, target):
             found[name] = Entry(name, None if path.is_dir() else path.read_bytes(),
                                 0 if path.is_dir() else ARCHIVE, date, time)
         return found
-    return Volume(target, HD_START * SECTOR if disk.kind == "hd" else 0).tree()
+    return volume(disk, target).tree()
+
+
+def volume(disk, target):
+    """The file system of the disk's image at `target`."""
+    return Volume(target, HD_START * SECTOR if disk.kind == "hd" else 0)
 
 
 class Volume:
@@ -220,6 +239,16 @@ class Volume:
         while 2 <= cluster < end:
             yield cluster
             cluster = self.fat(cluster)
+
+    def free_clusters(self):
+        return sum(1 for cluster in range(2, self.clusters + 2) if self.fat(cluster) == 0)
+
+    def label_stamp(self):
+        """(date, time) of the volume label, or None."""
+        for _, _, attr, time, date, *_ in self.directory(None):
+            if attr & LABEL and attr != 0x0F:
+                return date, time
+        return None
 
     def cluster_bytes(self):
         return self.per_cluster * self.sector
@@ -272,6 +301,20 @@ class Volume:
 
         walk(None, "")
         return found
+
+    def put_in_order(self, rank):
+        """Each directory's entries rearranged in their slots by `rank` {name from the root: n}."""
+        def walk(cluster, prefix):
+            found = [e for e in self.directory(cluster) if not e[2] & LABEL and e[1] not in (".", "..")]
+            records = [bytes(self.image[e[0]:e[0] + 32]) for e in found]
+            order = sorted(range(len(found)), key=lambda n: rank.get(prefix + found[n][1], len(rank)))
+            for place, n in zip((e[0] for e in found), order):
+                self.image[place:place + 32] = records[n]
+            for _, name, attr, _, _, start, _ in found:
+                if attr & DIRECTORY:
+                    walk(start, prefix + name + "\\")
+
+        walk(None, "")
 
     def stamp_label(self, date, time):
         for at, _, attr, *_ in self.directory(None):

@@ -39,9 +39,9 @@ VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
         "screen", "screen_attr"}
-# What only the batch machines have yet: a case using it leaves the vpc out
-# unless it names it, and then it is a table error.
-BATCH_ONLY = ("disk", "keys", "late_keys", "flag")
+# The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only.
+VPC_PROGRAMS = {p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()} | {"SCRPROBE"}
+SHELL_SIGNS = "<>|"  # redirection and pipes, which only a command interpreter follows
 TYPE_AHEAD = 15     # keys the BIOS buffer holds
 LATE_KEYS = 32      # keys LATEKEY holds
 FLAG_PLACES = ("path", "tools", "current")
@@ -102,8 +102,7 @@ def make_case(where, raw, tables):
     code = raw["exit"]
     if type(code) is not int or not 0 <= code <= 255:
         raise TableError("exit must be a number 0-255")
-    batch_only = [key for key in BATCH_ONLY if key in raw]
-    default = [m for m in MACHINES if m != "vpc"] if batch_only else list(MACHINES)
+    default = list(MACHINES)
     if isinstance(raw.get("disk"), dict) and raw["disk"].get("kind") == "folder":
         default = ["dosbox"]
     if "screen" in raw:
@@ -147,10 +146,14 @@ def make_case(where, raw, tables):
     job.device = stdout == "device"
     if job.device:
         refuse("dosbox", "capture output sent to a device")
-    if batch_only:
-        refuse("vpc", "take " + ", ".join(batch_only) + " yet")
     after, flag_log = _rig_keys(raw, job, refuse)
     screen = _screen_keys(raw, job, refuse)
+    for command in [*job.before, job.run]:
+        program = _program(command)
+        if program not in VPC_PROGRAMS and not (program == "FLAG" and job.flag):
+            refuse("vpc", f"run {program or command!r}: it has no command interpreter, only the tools and FLAG")
+        if any(sign in command for sign in SHELL_SIGNS):
+            refuse("vpc", f"follow {SHELL_SIGNS} in {command!r}: it has no command interpreter")
     try:
         output = _expand(raw["output"], tables).replace("\n", "\r\n").encode(CODE_PAGE)
         raw["run"].encode(CODE_PAGE)
@@ -164,6 +167,13 @@ def make_case(where, raw, tables):
                 code, output, pattern, after, flag_log, screen)
 
 
+def _program(command):
+    """The program a command line starts, as a name: "A:\\VQ\\HIDE.EXE /L" is HIDE."""
+    words = command.split()
+    name = re.split(r"[\\:]", words[0])[-1].upper() if words else ""
+    return re.sub(r"\.(EXE|COM)$", "", name)
+
+
 def _rig_keys(raw, job, refuse):
     """The data disk, keys and FLAG of a case into its job; (after, flag_log)."""
     after = []
@@ -175,6 +185,9 @@ def _rig_keys(raw, job, refuse):
             raise TableError(str(error)) from None
         if job.disk.kind == "folder":
             refuse("freedos", "mount a host folder")
+            refuse("vpc", "mount a host folder")
+        if "serial" in raw["disk"]:
+            refuse("vpc", "give a disk a serial number")
     elif "files" in raw or "after" in raw:
         raise TableError("files and after need a disk")
     for key, room in (("keys", TYPE_AHEAD), ("late_keys", LATE_KEYS)):
@@ -279,7 +292,8 @@ def run_machine(machine, cases, args):
     if not cases:
         return []
     if machine == "vpc":
-        return [run_vpc(args.vpc, case) for case in cases]
+        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+            return list(pool.map(lambda case: run_vpc(args.vpc, case), cases))
     groups = [[i] for i, case in enumerate(cases) if case.job.alone]
     shared = [i for i, case in enumerate(cases) if not case.job.alone]
     if machine == "dosbox":

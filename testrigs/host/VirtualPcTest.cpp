@@ -1,6 +1,8 @@
 // The virtual PC's own promises that tests build on: the weekday DOS reports,
-// the BIOS keyboard queue and DOS's console on the screen.
+// the BIOS keyboard queue, DOS's console on the screen, and directory slots
+// and free space as on FAT.
 #include "Machine.h"
+#include "common/DosFile.h"
 #include "platform/Pc.h"
 
 namespace {
@@ -79,6 +81,30 @@ TEST_F(VirtualPcTest, ConsoleOutputOnTheBottomRowScrollsTheScreenWithTheNewRowBl
     EXPECT_EQ(pc.ScreenAttributes(24), std::string(80, '\x1E'));
     EXPECT_EQ(pc.ScreenRow(25), "end" + std::string(77, ' '));
     EXPECT_EQ(pc.ScreenAttributes(25), std::string(80, '\x07'));
+}
+
+TEST_F(VirtualPcTest, ANewEntryTakesTheSlotADeletedOneLeftAndARenameKeepsItsSlot) {
+    vpc::FileSystem& files = pc.Files();
+    for (const char* name : {"C:\\D\\C.TXT", "C:\\D\\A.TXT", "C:\\D\\B.TXT"}) files.AddFile(name, "x");
+    RunProgram([] {
+        uint16_t handle;
+        dosfile::Delete(ShortStr("C:\\D\\A.TXT"));
+        dosfile::Create(ShortStr("C:\\D\\NEW.$$$"), handle);
+        dosfile::Close(handle);
+        dosfile::Rename(ShortStr("C:\\D\\NEW.$$$"), ShortStr("C:\\D\\D.TXT"));
+    });
+    EXPECT_EQ(files.List("C:\\D"), (std::vector<std::string>{"C.TXT", "D.TXT", "B.TXT"}));
+}
+
+TEST_F(VirtualPcTest, FreeClustersSetAfterTheFilesCountFromThere) {
+    vpc::FileSystem& files = pc.Files();
+    files.AddDrive('B', vpc::DriveSetup{true, true, false, 512, 2, 354, 0, 112});
+    files.AddFile("B:\\DATA\\A.BIN", std::string(3000, 'a'));  // 3 clusters and 1 for DATA
+    files.SetFreeClusters('B', 300);
+    EXPECT_EQ(files.FreeClusters('B'), 300);
+    files.Remove("B:\\DATA\\A.BIN");
+    EXPECT_EQ(files.FreeClusters('B'), 303);
+    EXPECT_THROW(files.SetFreeClusters('B', 354), vpc::RigError);
 }
 
 }  // namespace
