@@ -35,7 +35,8 @@ MACHINES = ("vpc", "dosbox", "freedos")
 SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
-        "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log"}
+        "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
+        "seconds"}
 # What only the batch machines have yet: a case using it leaves the vpc out
 # unless it names it, and then it is a table error.
 BATCH_ONLY = ("disk", "keys", "late_keys", "flag")
@@ -106,6 +107,10 @@ def make_case(where, raw, tables):
     if not machines or set(machines) - set(MACHINES):
         raise TableError(f"machines must be some of {', '.join(MACHINES)}")
     job = Job(raw["run"], _strings(raw.get("before", []), "before"))
+    if "seconds" in raw:
+        if type(raw["seconds"]) is not int or raw["seconds"] < 1:
+            raise TableError("seconds must be a whole number of seconds")
+        job.seconds = raw["seconds"]
 
     def refuse(machine, why):
         if machine in machines:
