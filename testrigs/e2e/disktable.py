@@ -9,7 +9,7 @@ from diskimage import ATTRIBUTE_LETTERS, Disk, Entry
 
 CODE_PAGE = "cp437"
 DISK_KEYS = {"kind", "label", "serial", "free", "full", "root_full", "megabytes"}
-FILE_KEYS = {"name", "dir", "text", "bytes", "size", "fill", "attr", "time"}
+FILE_KEYS = {"name", "dir", "text", "bytes", "size", "fill", "attr", "time", "count"}
 AFTER_KEYS = {"name", "exists", "dir", "text", "bytes", "size", "fill", "same_as", "attr", "time"}
 NAME_PART = re.compile(r"[A-Z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Z0-9!#$%&'()@^_`{}~-]{1,3})?")
 PATTERN_PART = re.compile(r"[A-Z0-9!#$%&'()@^_`{}~*?.-]{1,12}")
@@ -46,6 +46,19 @@ def _name(raw, what, pattern=False):
     if not all(check.fullmatch(part) for part in parts):
         raise ValueError(f"{name!r} is no DOS name from the root (8.3 parts, backslashes between)")
     return name
+
+
+def _names(raw, what):
+    """The entry's name, or with `count` n the names its run of # stands for,
+    1 to n with leading zeros."""
+    if "count" not in raw:
+        return [_name(raw, what)]
+    count, pattern = raw["count"], raw.get("name")
+    hashes = re.search(r"#+", pattern) if isinstance(pattern, str) else None
+    if type(count) is not int or count < 1 or hashes is None or count >= 10 ** len(hashes[0]):
+        raise ValueError(f"{what}: count needs a name with a run of # wide enough for it")
+    return [_name({"name": pattern[:hashes.start()] + f"{n:0{len(hashes[0])}d}" + pattern[hashes.end():]}, what)
+            for n in range(1, count + 1)]
 
 
 def _text(value, key, line_ends):
@@ -141,15 +154,14 @@ def make_disk(raw, raw_files):
     for number, file in enumerate(raw_files, 1):
         what = f"files #{number}"
         _unknown(file, FILE_KEYS, what)
-        name = _name(file, what)
         directory = file.get("dir") is True
         if directory and set(file) & {"text", "bytes", "size", "fill"}:
             raise ValueError(f"{what}: a directory has no content")
         attr = _attr(file) if "attr" in file else 0 if directory else diskimage.ARCHIVE
         if kind == "folder" and attr != (0 if directory else diskimage.ARCHIVE):
             raise ValueError(f"{what}: a host folder keeps no attributes")
-        disk.entries.append(Entry(name, None if directory else _content(file), attr,
-                                  *(_stamp(file) if "time" in file else default)))
+        data, stamp = None if directory else _content(file), _stamp(file) if "time" in file else default
+        disk.entries += [Entry(name, data, attr, *stamp) for name in _names(file, what)]
     names = [entry.name for entry in disk.entries]
     if len(set(names)) != len(names):
         raise ValueError("files names an entry twice")

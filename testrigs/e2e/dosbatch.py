@@ -28,12 +28,18 @@ class Job:
     flag: str = None                # where FLAG.EXE is found: "path", "tools", "current"; None: nowhere
     flag_exit: int = 0
     screen: bool = False            # the screen is cleared before the run and dumped after it
+    seconds: int = None             # the time its machine may take, when longer than usual
 
     @property
     def alone(self):
         """Whether the job needs a machine of its own: a fresh disk, or a
         resident LATEKEY that later jobs should not find below them."""
         return self.disk is not None or bool(self.late_keys)
+
+
+def time_limit(jobs):
+    """Seconds a machine running `jobs` may take before it counts as hung."""
+    return max([30 + 2 * len(jobs)] + [job.seconds or 0 for job in jobs])
 
 
 @dataclasses.dataclass

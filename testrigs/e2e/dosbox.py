@@ -26,7 +26,7 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import diskimage  # noqa: E402
 from dosbatch import (Job, Places, Result, assemble_com, batch_line, dos_text, errlvl_bat, job_lines,  # noqa: E402
-                      read_errlvl, standin_programs)
+                      read_errlvl, standin_programs, time_limit)
 
 HERE = pathlib.Path(__file__).resolve().parent
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
@@ -38,7 +38,7 @@ CONF = """\
 memsize=16
 [cpu]
 core=normal
-cycles=max
+cycles={cycles}
 [mixer]
 nosound=true
 [dos]
@@ -92,10 +92,10 @@ def _mount_data_disk(disk, work, cwd):
     return [f'mount c "{empty}"', f'imgmount b "{target}" -t floppy'], target
 
 
-def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=()):
+def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max"):
     """Runs every job in one DOSBox start; returns one Result per job.
     A job with a disk must be the only one. `extra_programs`: test-only
-    programs, put on the rig drive."""
+    programs, put on the rig drive. `cycles`: for timing runs (../bench)."""
     disk = next((job.disk for job in jobs if job.disk is not None), None)
     if disk is not None and len(jobs) > 1:
         raise ValueError("a job with a data disk runs alone")
@@ -115,10 +115,10 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=()):
             assemble_com(HERE / "setdate.S", rig / "SETDATE.COM")
         mounts, data = _mount_data_disk(disk, work, cwd)
         conf = work / "run.conf"
-        conf.write_text(CONF.format(ems="true" if ems else "false", c="\n".join(mounts), d=rig, e=tools))
+        conf.write_text(CONF.format(ems="true" if ems else "false", cycles=cycles, c="\n".join(mounts), d=rig, e=tools))
         # DOSBox shows host times as local ones; UTC makes them the tables' times.
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC0")
-        limit = 30 + 2 * len(jobs)
+        limit = time_limit(jobs)
         try:
             subprocess.run([DOSBOX, "-conf", str(conf), "-noconsole", "-exit"], env=env,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=limit)

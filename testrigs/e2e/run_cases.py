@@ -38,7 +38,7 @@ SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
-        "screen", "screen_attr"}
+        "screen", "screen_attr", "seconds"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only.
 VPC_PROGRAMS = {p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()} | {"SCRPROBE"}
 SHELL_SIGNS = "<>|"  # redirection and pipes, which only a command interpreter follows
@@ -111,6 +111,10 @@ def make_case(where, raw, tables):
     if not machines or set(machines) - set(MACHINES):
         raise TableError(f"machines must be some of {', '.join(MACHINES)}")
     job = Job(raw["run"], _strings(raw.get("before", []), "before"))
+    if "seconds" in raw:
+        if type(raw["seconds"]) is not int or raw["seconds"] < 1:
+            raise TableError("seconds must be a whole number of seconds")
+        job.seconds = raw["seconds"]
 
     def refuse(machine, why):
         if machine in machines:

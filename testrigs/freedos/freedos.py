@@ -25,7 +25,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 import diskimage  # noqa: E402
 import monitor  # noqa: E402
 from dosbatch import (Places, Result, assemble_com, batch_line, dist_programs, dos_text, errlvl_bat,  # noqa: E402
-                      job_lines, read_errlvl, standin_programs)
+                      job_lines, read_errlvl, standin_programs, time_limit)
 
 SKIP_STATUS = 77  # CTest's "skipped"
 QEMU = os.environ.get("VELQUOR_QEMU", "qemu-system-i386")
@@ -72,10 +72,10 @@ def _autoexec(jobs):
     return dos_text(lines)
 
 
-def run_jobs(jobs, dist, extra_programs=()):
+def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
     """Runs every job in one boot; returns one Result per job. A job with a
     disk must be the only one. `extra_programs`: test-only programs, put
-    beside the tools."""
+    beside the tools. `icount`, QEMU's shift: for timing runs (../bench)."""
     disk = next((job.disk for job in jobs if job.disk is not None), None)
     if disk is not None and len(jobs) > 1:
         raise ValueError("a job with a data disk boots alone")
@@ -103,10 +103,10 @@ def run_jobs(jobs, dist, extra_programs=()):
         subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
                        check=True, capture_output=True)
-        limit = 30 + 2 * len(jobs)
+        limit = time_limit(jobs)
         # Guest time from the instructions run: with the host's clock, a boot
         # with a hard disk now and then hangs in the BIOS when the host is busy.
-        command = [QEMU, "-display", "none", "-m", "16", "-boot", "a", "-icount", "shift=auto",
+        command = [QEMU, "-display", "none", "-m", "16", "-boot", "a", "-icount", f"shift={icount}",
                    "-drive", f"file={floppy},format=raw,if=floppy",
                    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", f"file:{serial}"]
         data = None

@@ -3,6 +3,9 @@
 # at either end dropped, as one line to the file named by the environment
 # variable FLAGLOG (else FLAGLOG.TXT in the current directory), and ends with
 # the ERRORLEVEL in FLAGRC (else 0); 255 when the log cannot be opened.
+# With FLAGMEM set it logs a second line, "memory HHHHH bytes" in hex: the
+# block DOS loaded it into, the largest free one then, for measuring what a
+# parent leaves its child.
 # Built as a .COM image and named FLAG.EXE: DOS tells the two formats apart by
 # the MZ signature, not by the name.
 .code16
@@ -60,7 +63,23 @@
     movw $2, %cx
     movb $0x40, %ah
     int $0x21
-    movb $0x3e, %ah
+    pushw %bx
+    movw $mem_name, %si
+    call findvar
+    popw %bx
+    pushw %cs
+    popw %es
+    jc 8f
+    movw 2, %ax             # the PSP's end of the block
+    movw %cs, %dx
+    subw %dx, %ax
+    movw $mem_digits, %di
+    call hexword
+    movw $mem_line, %dx
+    movw $mem_end - mem_line, %cx
+    movb $0x40, %ah
+    int $0x21
+8:  movb $0x3e, %ah
     int $0x21
     movb code, %al
     movb $0x4c, %ah
@@ -109,7 +128,29 @@ decimal:
 2:  movb %ah, %al
     ret
 
+# AX as four hex digits at ES:DI.
+hexword:
+    movw $4, %cx
+1:  pushw %cx
+    movb $4, %cl
+    rolw %cl, %ax
+    popw %cx
+    pushw %ax
+    andb $0x0f, %al
+    addb $'0', %al
+    cmpb $'9', %al
+    jbe 2f
+    addb $'A' - '0' - 10, %al
+2:  stosb
+    popw %ax
+    loop 1b
+    ret
+
 rc_name:     .asciz "FLAGRC="
+mem_name:    .asciz "FLAGMEM="
+mem_line:    .ascii "memory "
+mem_digits:  .ascii "00000 bytes\r\n"
+mem_end:
 log_name:    .asciz "FLAGLOG="
 default_log: .asciz "FLAGLOG.TXT"
 crlf:        .ascii "\r\n"

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Figures for the record, on DOSBox or on FreeDOS under QEMU, from a hard
+disk image (C:) that both machines read the same way.
+
+    python3 testrigs/bench/measure.py --machine dosbox|freedos --dist dist copy|shred|memory
+
+copy    MIRRIX C:\\SRC\\*.* C:\\DST1 against the shell's COPY C:\\SRC\\*.* C:\\DST2,
+        on the files of bench.py (100 of 1-100 KB and one of 2 MB), in one run.
+shred   SHREDIX on a 1 MB file with /NC /ND, then with /NC /ND /DOD.
+memory  the free memory a child gets: FLAG.EXE (the stand-in, FLAGMEM set) at
+        the prompt, then as MIRRIX's child for /F:RO.
+
+Times are BIOS ticks (TICKS.COM, 18.2 a second) read between the commands,
+so they are the machine's own: DOSBox at a fixed cycle count, QEMU at a fixed
+instruction rate (-icount shift=N: 2^N ns an instruction), whatever the host.
+DOSBox's DOS is host code: its COPY, and the DOS calls of any program, cost
+no emulated time.
+"""
+import argparse
+import pathlib
+import re
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.insert(0, str(HERE.parent / "freedos"))
+import diskimage  # noqa: E402
+import dosbox  # noqa: E402
+import freedos  # noqa: E402
+from bench import TICKS_PER_DAY, TICKS_PER_SECOND  # noqa: E402
+from dosbatch import Job, assemble_com  # noqa: E402
+
+STAMP = diskimage.pack_time("2024-05-01 10:20:30")
+
+
+def bench_files():
+    """The files of bench.py, by the same rule."""
+    entries = []
+    for number in range(1, 101):
+        size = (number * 37 % 100 + 1) * 1024
+        entries.append((f"SRC\\FILE{number:03d}.DAT", bytes((number + i) % 251 for i in range(size))))
+    entries.append(("SRC\\BIG.DAT", bytes(range(256)) * 2048 * 4))
+    return entries
+
+
+def ticks(text):
+    return int(text.strip(), 16)
+
+
+def measure(args, entries, steps, final):
+    """Runs `steps` (command lines) with TICKS before each and `final` last;
+    returns (the disk's files afterwards, the final output)."""
+    disk = diskimage.Disk("hd", [diskimage.Entry(name, data, diskimage.ARCHIVE, *STAMP) for name, data in entries],
+                          megabytes=40)
+    before = []
+    for number, step in enumerate(steps):
+        before += [f"TICKS >C:\\T{number}.TXT", step]
+    job = Job(final, before + [f"TICKS >C:\\T{len(steps)}.TXT"], disk=disk, seconds=3600)
+    work = pathlib.Path(args.work)
+    work.mkdir(parents=True, exist_ok=True)
+    assemble_com(HERE / "TICKS.S", work / "TICKS.COM")
+    extra = [work / "TICKS.COM"]
+    if args.machine == "dosbox":
+        result = dosbox.run_jobs([job], args.dist, extra_programs=extra, cycles=args.cycles)[0]
+    else:
+        result = freedos.run_jobs([job], args.dist, extra_programs=extra, icount=args.shift)[0]
+    if result.problem:
+        sys.exit(f"measure: {result.problem}")
+    return result.files, result.output
+
+
+def report_times(args, files, labels):
+    marks = [ticks(files[f"T{n}.TXT"].data.decode()) for n in range(len(labels) + 1)]
+    spans = [(b - a) % TICKS_PER_DAY for a, b in zip(marks, marks[1:])]
+    speed = f"cycles {args.cycles}" if args.machine == "dosbox" else f"icount shift={args.shift}"
+    for label, span in zip(labels, spans):
+        print(f"{args.machine} ({speed}): {label}: {span} ticks = {span / TICKS_PER_SECOND:.2f} s")
+    return spans
+
+
+def copy(args):
+    entries = bench_files() + [("DST1\\KEEP", b""), ("DST2\\KEEP", b"")]
+    files, _ = measure(args, entries, ["MIRRIX C:\\SRC\\*.* C:\\DST1 >C:\\MIRRIX.TXT",
+                                       "COPY C:\\SRC\\*.* C:\\DST2 >C:\\COPY.TXT"], "REM")
+    for name, data in bench_files():
+        for copy_dir in ("DST1", "DST2"):
+            found = files.get(name.replace("SRC", copy_dir))
+            if found is None or found.data != data:
+                print(f"measure: {name} not copied right into {copy_dir}")
+    mirrix, shell = report_times(args, files, ["MIRRIX", "COPY"])
+    print(f"MIRRIX / COPY = {mirrix / shell:.2f}" if shell else "COPY took no ticks")
+
+
+def shred(args):
+    entries = [("W1.DAT", bytes(range(256)) * 4096), ("W2.DAT", bytes(range(256)) * 4096)]
+    files, _ = measure(args, entries, ["SHREDIX W1.DAT /NC /ND >C:\\S1.TXT",
+                                       "SHREDIX W2.DAT /NC /ND /DOD >C:\\S2.TXT"], "REM")
+    plain, dod = report_times(args, files, ["one pass", "DOD (7 passes and the check)"])
+    print(f"DOD / one pass = {dod / plain:.2f}; per DOD pass, the check counted as one: {dod / 8:.1f} ticks"
+          if plain else "the plain pass took no ticks")
+
+
+def memory(args):
+    old = diskimage.pack_time("2020-01-01 08:00:00")
+    disk = diskimage.Disk("hd", [diskimage.Entry("SRC\\A.TXT", b"new\r\n", diskimage.ARCHIVE, *STAMP),
+                                 diskimage.Entry("DST\\A.TXT", b"old\r\n", diskimage.ARCHIVE, *old)])
+    job = Job("MIRRIX C:\\SRC\\A.TXT C:\\DST /F:RO", ["SET FLAGMEM=1", "FLAG AT THE PROMPT"], disk=disk, flag="path")
+    run = dosbox.run_jobs if args.machine == "dosbox" else freedos.run_jobs
+    result = run([job], args.dist)[0]
+    if result.problem:
+        sys.exit(f"measure: {result.problem}")
+    found = [int(value, 16) for value in re.findall(rb"memory ([0-9A-F]+) bytes", result.flag_log)]
+    if len(found) != 3:  # the prompt, SRW, RO
+        sys.exit(f"measure: FLAG logged {result.flag_log!r}")
+    prompt, child = found[0], found[1]
+    print(f"{args.machine}: FLAG at the prompt {prompt} bytes = {prompt / 1024:.1f} KB; "
+          f"under MIRRIX {child} bytes = {child / 1024:.1f} KB; MIRRIX keeps {(prompt - child) / 1024:.1f} KB")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--machine", required=True, choices=("dosbox", "freedos"))
+    parser.add_argument("--dist", required=True, type=pathlib.Path, help="directory with the tools' .EXE files")
+    parser.add_argument("--cycles", default="fixed 3000", help='DOSBox cycles (default "fixed 3000")')
+    parser.add_argument("--shift", default="8", help="QEMU's icount shift (default 8: about 4 million a second)")
+    parser.add_argument("--work", default="build/bench", help="where TICKS.COM is assembled")
+    parser.add_argument("what", choices=("copy", "shred", "memory"))
+    args = parser.parse_args()
+    {"copy": copy, "shred": shred, "memory": memory}[args.what](args)
+
+
+if __name__ == "__main__":
+    main()
