@@ -107,11 +107,21 @@ struct FileSystem::Node {
     // Slots in directory order. A deleted entry leaves its slot empty (null)
     // and the next new entry takes the first empty one, as on a FAT disk.
     std::vector<std::shared_ptr<Node>> children;
+    // The most slots the directory has had: on FAT it never gives back a
+    // cluster it grew into.
+    size_t peakSlots = 0;
     bool IsDirectory() const { return (attributes & attr::kDirectory) != 0; }
+    bool HasEmptySlot() const { return std::find(children.begin(), children.end(), nullptr) != children.end(); }
     void Place(std::shared_ptr<Node> node) {
         auto slot = std::find(children.begin(), children.end(), nullptr);
         if (slot == children.end()) children.push_back(std::move(node));
         else *slot = std::move(node);
+        peakSlots = std::max(peakSlots, children.size());
+    }
+    // A subdirectory's own clusters: 32 bytes an entry, "." and ".." included.
+    uint32_t Clusters(uint32_t clusterBytes, size_t slots) const {
+        uint32_t bytes = uint32_t(slots + 2) * 32;
+        return std::max<uint32_t>(1, (bytes + clusterBytes - 1) / clusterBytes);
     }
     void Free(const Node* node) {
         for (auto& child : children)
@@ -459,7 +469,7 @@ uint32_t FileSystem::UsedClusters(const Drive& drive) const {
         for (const auto& child : node->children) {
             if (child == nullptr) continue;
             if (child->IsDirectory()) {
-                used += 1;
+                used += child->Clusters(clusterBytes, std::max(child->peakSlots, child->children.size()));
                 pending.push_back(child.get());
             } else {
                 used += uint32_t((child->bytes.size() + clusterBytes - 1) / clusterBytes);
@@ -622,6 +632,16 @@ void FileSystem::CreateFile(Registers& r) {
         }
     } else {
         if (parent == resolved.drive->root.get() && parent->InUse() >= resolved.drive->setup.rootEntries) {
+            Fail(r, kErrorAccessDenied);
+            return;
+        }
+        // A subdirectory whose clusters are full of entries grows by one.
+        uint32_t clusterBytes = ClusterBytes(*resolved.drive);
+        size_t slots = std::max(parent->peakSlots, parent->children.size());
+        bool grows = parent != resolved.drive->root.get() && !parent->HasEmptySlot() &&
+                     parent->children.size() == slots &&
+                     parent->Clusters(clusterBytes, slots + 1) > parent->Clusters(clusterBytes, slots);
+        if (grows && FreeClusters(resolved.drive->letter) == 0) {
             Fail(r, kErrorAccessDenied);
             return;
         }
