@@ -26,27 +26,12 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 from dosbatch import assemble_com, batch_line, dos_text, errlvl_bat, read_errlvl  # noqa: E402
+from dosbox import CONF  # noqa: E402
 
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
 TICKS_PER_SECOND = 1193182 / 65536
 TICKS_PER_DAY = 0x1800B0
 
-CONF = """\
-[dosbox]
-memsize=16
-[cpu]
-core=normal
-cycles={cycles}
-[mixer]
-nosound=true
-[autoexec]
-mount c "{c}"
-mount d "{d}"
-mount e "{e}"
-c:
-call d:\\\\bench.bat
-exit
-"""
 
 
 def make_files(folder, count, big_kb):
@@ -82,14 +67,15 @@ def main():
         make_files(drive_c, args.files, args.big_kb)
         assemble_com(HERE / "TICKS.S", rig / "TICKS.COM")
         (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
-        (rig / "BENCH.BAT").write_bytes(dos_text([
+        (rig / "TEST.BAT").write_bytes(dos_text([
             "@ECHO OFF", "SET PATH=E:\\;D:\\;Z:\\",
             "D:\\TICKS >D:\\START.TXT",
             batch_line(" ".join(words)) + " >D:\\OUT.TXT",
             "CALL D:\\ERRLVL.BAT D:\\RC.TXT",
             "D:\\TICKS >D:\\END.TXT"]))
         conf = work / "bench.conf"
-        conf.write_text(CONF.format(cycles=args.cycles, c=drive_c.resolve(), d=rig, e=args.dist.resolve()))
+        conf.write_text(CONF.format(cycles=args.cycles, ems="false", c=f'mount c "{drive_c.resolve()}"', d=rig,
+                                      e=args.dist.resolve()))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         began = time.monotonic()
         subprocess.run([DOSBOX, "-conf", str(conf), "-noconsole", "-exit"], env=env, stdin=subprocess.DEVNULL,
