@@ -54,11 +54,11 @@ uint16_t Transfer(uint8_t service, uint16_t handle, platform::FarPtr buffer, uin
 
 }  // namespace
 
-uint16_t FindFirst(const ShortStr& spec, uint8_t attributes, FindRecord& record) {
+uint16_t FindFirst(const ShortStr& filespec, uint8_t attributes, FindRecord& record) {
     SetDta(record);
     platform::Registers registers{};
     registers.cx = attributes;
-    return CallWithName(uint16_t(kFindFirst << 8), spec, registers);
+    return CallWithName(uint16_t(kFindFirst << 8), filespec, registers);
 }
 
 uint16_t FindNext(FindRecord& record) {

@@ -27,7 +27,7 @@ struct FindRecord {
     char name[13];         // NUL-ended
 } __attribute__((packed));
 
-uint16_t FindFirst(const ShortStr& spec, uint8_t attributes, FindRecord& record);
+uint16_t FindFirst(const ShortStr& filespec, uint8_t attributes, FindRecord& record);
 uint16_t FindNext(FindRecord& record);
 
 // Opens an existing file with the run time's OpenMode byte.

@@ -48,9 +48,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsRoot(const ShortStr& path) { return path.Length() == 3 && path[2] == ':' && path[3] == '\\'; }
 
-bool AnyEntry(const ShortStr& spec) {
+bool AnyEntry(const ShortStr& filespec) {
     dosfile::FindRecord record;
-    return dosfile::FindFirst(spec, kOrdinaryFiles, record) == 0;
+    return dosfile::FindFirst(filespec, kOrdinaryFiles, record) == 0;
 }
 
 // Whether DOS knows `name` as something other than a directory or a volume

@@ -161,11 +161,11 @@ void FileListClear() {
     cursorPosition = 0;
 }
 
-bool FileListBuild(const ShortStr& spec, uint8_t attributes) {
+bool FileListBuild(const ShortStr& filespec, uint8_t attributes) {
     FileListClear();
-    ShortStr directory = PathDir(spec);
+    ShortStr directory = PathDir(filespec);
     dosfile::FindRecord found;
-    for (uint16_t result = dosfile::FindFirst(spec, attributes, found); result == 0; result = dosfile::FindNext(found)) {
+    for (uint16_t result = dosfile::FindFirst(filespec, attributes, found); result == 0; result = dosfile::FindNext(found)) {
         ShortStr name = directory;
         ShortStr leaf(found.name);
         name.Append(leaf);

@@ -10,9 +10,9 @@ enum class SortKey : uint8_t { None, Size, Date, Name, Ext };
 
 void FileListStart();  // start-up step: an empty list
 void FileListClear();
-// Lists what a search for `spec` with `attributes` finds. False when memory
+// Lists what a search for `filespec` with `attributes` finds. False when memory
 // ran out before the last entry could be kept (the list is then incomplete).
-bool FileListBuild(const ShortStr& spec, uint8_t attributes);
+bool FileListBuild(const ShortStr& filespec, uint8_t attributes);
 int16_t FileListCount();
 ShortStr FileListName(int16_t i);
 int32_t FileListTime(int16_t i);
