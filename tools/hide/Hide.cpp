@@ -11,6 +11,7 @@
 #include "common/ToolFrame.h"
 #include "platform/Platform.h"
 #include "runtime/Heap.h"
+#include "platform/Pc.h"
 #include "runtime/Runtime.h"
 #include "screen/Scr.h"
 
@@ -20,8 +21,8 @@ constexpr char Banner[] = "Velquor - Hide - Version 1.0";
 
 constexpr uint8_t kSearchAttributes = 0x33;  // read-only, hidden, directory, archive: never system files
 constexpr uint16_t kAbortExitCode = 99;
-constexpr uint8_t kCtrlC = 3;
-constexpr uint8_t kEsc = 27;
+using pc::keyboard::kCtrlC;
+using pc::keyboard::kEscape;
 
 // The heap must still hold an entry with the longest name: its link and a
 // whole ShortStr.
@@ -152,12 +153,12 @@ bool AskYesNo(const ShortStr& question, const char* textForNo) {
     do {
         key = ScrReadKey();
         if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');
-    } while (key != 'Y' && key != 'N' && key != kEsc && key != kCtrlC);
+    } while (key != 'Y' && key != 'N' && key != kEscape && key != kCtrlC);
     if (key == 'N' && textForNo[0] != '\0') {
         ConWrite(textForNo);
         ConWriteLn();
     }
-    if (key == kEsc || key == kCtrlC) {
+    if (key == kEscape || key == kCtrlC) {
         ConWrite(key == kCtrlC ? "^C" : "<ESC>");
         ConWriteLn();
         ConWriteLn("Program aborted.");

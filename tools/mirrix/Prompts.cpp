@@ -3,14 +3,15 @@
 #include "common/FilePath.h"
 #include "common/NumberText.h"
 #include "common/RunChild.h"
+#include "platform/Pc.h"
 #include "runtime/Runtime.h"
 #include "screen/Scr.h"
 #include "tools/mirrix/Mirrix.h"
 
 namespace {
 
-constexpr uint8_t kCtrlC = 3;
-constexpr uint8_t kEsc = 27;
+using pc::keyboard::kCtrlC;
+using pc::keyboard::kEscape;
 
 // One key, upper-cased; an extended key (0 and its scan code) reads as 0.
 uint8_t ReadAnswer() {
@@ -40,7 +41,7 @@ bool ConfirmUpdate() {
             ScrClearEol();
             return true;
         }
-        if (key == 'N' || key == kEsc) {
+        if (key == 'N' || key == kEscape) {
             ConWriteLn(" No ");
             return false;
         }
