@@ -40,6 +40,9 @@ void* NearPointer(FarPtr address);
 
 uint8_t PeekByte(FarPtr address);
 uint16_t PeekWord(FarPtr address);
+// In one access, so that an interrupt cannot change it halfway (the timer's
+// tick count).
+uint32_t PeekDword(FarPtr address);
 void PokeByte(FarPtr address, uint8_t value);
 void PokeWord(FarPtr address, uint16_t value);
 // Copies between any two real-mode addresses; ranges must not wrap a segment.

@@ -175,16 +175,14 @@ void ScrNormal() { ScrAttr = normalAttr; }
 
 void ScrDelay(uint16_t milliseconds) {
     // The BIOS clock ticks 18.2 times a second: waits are as fine as 55 ms.
+    // The count is read from the data area, not through interrupt 1Ah, whose
+    // call would clear the midnight byte before DOS has seen it.
     uint32_t ticks = (uint32_t(milliseconds) * 182 + 9999) / 10000;
-    auto now = [] {
-        platform::Registers clock = Bios(pc::interrupt::kTimer, pc::timer::kReadTicks << 8);
-        return uint32_t(clock.cx) << 16 | clock.dx;
-    };
-    constexpr uint32_t kTicksPerDay = 24 * pc::timer::kTicksPerHour;
-    uint32_t start = now();
+    constexpr platform::FarPtr kTickCount{pc::bios::kTimerTicks, pc::bios::kDataSegment};
+    uint32_t start = platform::PeekDword(kTickCount);
     for (;;) {
-        uint32_t current = now();
-        uint32_t elapsed = current >= start ? current - start : current + kTicksPerDay - start;
+        uint32_t current = platform::PeekDword(kTickCount);
+        uint32_t elapsed = current >= start ? current - start : current + pc::timer::kTicksPerDay - start;
         if (elapsed >= ticks) return;
     }
 }

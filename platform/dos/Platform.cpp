@@ -52,6 +52,13 @@ uint16_t PeekWord(FarPtr address) {
     return value;
 }
 
+uint32_t PeekDword(FarPtr address) {
+    uint32_t value;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%k2), %0"
+                 : "=r"(value) : "r"(address.segment), "r"(uint32_t(address.offset)) : "memory");
+    return value;
+}
+
 void PokeByte(FarPtr address, uint8_t value) {
     asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%k1)"
                  : : "r"(address.segment), "r"(uint32_t(address.offset)), "q"(value) : "memory");

@@ -9,11 +9,16 @@ void CallInterrupt(uint8_t number, Registers& registers) { vpc::VirtualPc::Activ
 FarPtr AddressOf(const void* nearObject) { return vpc::VirtualPc::Active().AddressOf(nearObject); }
 void* NearPointer(FarPtr address) { return vpc::VirtualPc::Active().NearPointer(address); }
 
-uint8_t PeekByte(FarPtr address) { return *vpc::VirtualPc::Active().Resolve(address, 1); }
+uint8_t PeekByte(FarPtr address) { return *vpc::VirtualPc::Active().Read(address, 1); }
 
 uint16_t PeekWord(FarPtr address) {
-    const uint8_t* bytes = vpc::VirtualPc::Active().Resolve(address, 2);
+    const uint8_t* bytes = vpc::VirtualPc::Active().Read(address, 2);
     return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t PeekDword(FarPtr address) {
+    const uint8_t* bytes = vpc::VirtualPc::Active().Read(address, 4);
+    return uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24);
 }
 
 void PokeByte(FarPtr address, uint8_t value) { *vpc::VirtualPc::Active().Resolve(address, 1) = value; }
@@ -26,7 +31,7 @@ void PokeWord(FarPtr address, uint16_t value) {
 
 void CopyFar(FarPtr destination, FarPtr source, uint16_t count) {
     vpc::VirtualPc& pc = vpc::VirtualPc::Active();
-    const uint8_t* from = pc.Resolve(source, count);
+    const uint8_t* from = pc.Read(source, count);
     uint8_t* to = pc.Resolve(destination, count);
     for (uint16_t i = 0; i < count; ++i) to[i] = from[i];  // forwards, as REP MOVSB
 }
