@@ -39,8 +39,8 @@ platform::FarPtr Cell(uint8_t column, uint8_t row) {
 }
 
 void Blank(uint8_t row, uint8_t fromColumn, uint8_t toColumn) {
-    for (uint8_t column = fromColumn; column <= toColumn; ++column)
-        platform::PokeWord(Cell(column, row), uint16_t(ScrAttr << 8 | ' '));
+    if (fromColumn > toColumn) return;
+    platform::FillFarWords(Cell(fromColumn, row), uint16_t(ScrAttr << 8 | ' '), uint16_t(toColumn - fromColumn + 1));
 }
 
 void PlaceHardwareCursor() {
@@ -59,8 +59,9 @@ void FollowHardwareCursor() {
 }
 
 void ScrollWindowUp() {
-    uint16_t width = uint16_t((Right() - Left() + 1) * 2);
-    for (uint8_t row = Top(); row < Bottom(); ++row) platform::CopyFar(Cell(Left(), row), Cell(Left(), uint8_t(row + 1)), width);
+    uint16_t width = uint16_t(Right() - Left() + 1);
+    for (uint8_t row = Top(); row < Bottom(); ++row)
+        platform::CopyFarWords(Cell(Left(), row), Cell(Left(), uint8_t(row + 1)), width);
     Blank(Bottom(), Left(), Right());
 }
 

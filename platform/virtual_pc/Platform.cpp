@@ -1,6 +1,8 @@
 // The seam on the virtual PC: every call goes to the machine the test set up.
 #include "platform/Platform.h"
 
+#include <cstring>
+
 #include "platform/virtual_pc/VirtualPc.h"
 
 namespace platform {
@@ -34,6 +36,21 @@ void CopyFar(FarPtr destination, FarPtr source, uint16_t count) {
     const uint8_t* from = pc.Read(source, count);
     uint8_t* to = pc.Resolve(destination, count);
     for (uint16_t i = 0; i < count; ++i) to[i] = from[i];  // forwards, as REP MOVSB
+}
+
+void FillFarWords(FarPtr destination, uint16_t value, uint16_t count) {
+    uint8_t* to = vpc::VirtualPc::Active().Resolve(destination, uint32_t(count) * 2);
+    for (uint16_t i = 0; i < count; ++i) {
+        to[2 * i] = uint8_t(value);
+        to[2 * i + 1] = uint8_t(value >> 8);
+    }
+}
+
+void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count) {
+    vpc::VirtualPc& pc = vpc::VirtualPc::Active();
+    const uint8_t* from = pc.Read(source, uint32_t(count) * 2);
+    uint8_t* to = pc.Resolve(destination, uint32_t(count) * 2);
+    std::memmove(to, from, size_t(count) * 2);
 }
 
 // The virtual PC has no ports of its own yet: reading gives the floating bus.

@@ -1,6 +1,7 @@
 // The virtual PC's own promises that tests build on: the weekday DOS reports,
-// the BIOS clock and DOS's date and time from it, the BIOS keyboard queue, DOS's console on the screen, and directory slots
-// and free space as on FAT.
+// the BIOS clock and DOS's date and time from it, far words filled and
+// copied, the BIOS keyboard queue, DOS's console on the screen, and
+// directory slots and free space as on FAT.
 #include "Machine.h"
 #include "common/DosFile.h"
 #include "platform/Pc.h"
@@ -68,6 +69,43 @@ TEST_F(VirtualPcTest, TheClockWrapsAtTheBiosDayAndDosTurnsTheDateWhenItSeesTheMi
         EXPECT_EQ(date.al(), day.nextWeekday);
         EXPECT_EQ(pc.MidnightFlag(), 0);
         EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).dx, day.nextMonth << 8 | day.nextDay) << "once";
+    }
+}
+
+TEST_F(VirtualPcTest, FarWordsFillAndCopyWholeRowsAndOverlappingRangesEitherWay) {
+    auto cell = [](uint8_t column, uint8_t row) {
+        return platform::FarPtr{uint16_t(((row - 1) * 80 + column - 1) * 2), pc::video::kColourSegment};
+    };
+    // Row 1 holds the 80 characters from '!' on, each cell once, in 07.
+    std::string first;
+    for (char c = '!'; first.size() < 80; ++c) first += c;
+    const std::string blank(80, ' '), normal(80, '\x07');
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        std::string row1, row2, row3, attributes2;
+    } cases[] = {
+        {"no words", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 0); platform::CopyFarWords(cell(1, 2), cell(1, 1), 0); },
+         first, blank, blank, normal},
+        {"a whole row filled", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 80); },
+         first, std::string(80, 'A'), blank, std::string(80, '\x1E')},
+        {"a whole row to another", [&] { platform::CopyFarWords(cell(1, 3), cell(1, 1), 80); }, first, blank, first, normal},
+        {"into itself, two cells on", [&] { platform::CopyFarWords(cell(3, 1), cell(1, 1), 5); },
+         "!\"!\"#$%()*" + first.substr(10), blank, blank, normal},
+        {"into itself, two cells back", [&] { platform::CopyFarWords(cell(1, 1), cell(3, 1), 5); },
+         "#$%&'&'()*" + first.substr(10), blank, blank, normal},
+        {"a row onto the half after it", [&] { platform::CopyFarWords(cell(41, 1), cell(1, 1), 80); },
+         first.substr(0, 40) + first.substr(0, 40), first.substr(40) + blank.substr(40), blank, normal},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        for (uint8_t column = 0; column < 80; ++column) machine.Byte(pc::video::kColourSegment, column * 2) = first[column];
+        machine.Run([&] { c.move(); }, "");
+        EXPECT_EQ(machine.ScreenRow(1), c.row1) << c.what;
+        EXPECT_EQ(machine.ScreenRow(2), c.row2) << c.what;
+        EXPECT_EQ(machine.ScreenRow(3), c.row3) << c.what;
+        EXPECT_EQ(machine.ScreenAttributes(1), normal) << c.what;
+        EXPECT_EQ(machine.ScreenAttributes(2), c.attributes2) << c.what;
     }
 }
 
