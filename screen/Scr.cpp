@@ -94,10 +94,7 @@ void ScrStart() {
     ScrAttr = normalAttr;
     ScrWinMin = 0;
     ScrWinMax = uint16_t((screenRows - 1) << 8 | (screenColumns - 1));
-    cursorColumn = 0;
-    cursorRow = 0;
     FollowHardwareCursor();
-    pendingScanCode = 0;
 }
 
 void ScrWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {

@@ -6,6 +6,10 @@
 #include "platform/Pc.h"
 #include "runtime/Runtime.h"
 
+// Where the linker put the module state of the code that runs as the DOS
+// program (build-support/host-module-state.ld).
+extern "C" char velquor_module_state_start[], velquor_module_state_end[];
+
 namespace vpc {
 namespace {
 
@@ -23,6 +27,35 @@ using pc::bios::kKeyboardTail;
 
 VirtualPc* active = nullptr;
 VirtualPc::Program runningProgram;
+bool programRunning = false;
+
+// Unchecked, a byte at a time: the section holds the address sanitizer's red
+// zones between the globals, which a checked copy would refuse to touch.
+__attribute__((no_sanitize_address)) void CopyModuleState(char* to, const char* from, size_t count) {
+    volatile char* out = to;
+    const volatile char* in = from;
+    for (size_t i = 0; i < count; ++i) out[i] = in[i];
+}
+
+size_t ModuleStateSize() { return size_t(velquor_module_state_end - velquor_module_state_start); }
+
+// The module state as the process was loaded, before any run could change it.
+const std::vector<char>& LoadedModuleState() {
+    static const std::vector<char> loaded = [] {
+        std::vector<char> bytes(ModuleStateSize());
+        CopyModuleState(bytes.data(), velquor_module_state_start, bytes.size());
+        return bytes;
+    }();
+    return loaded;
+}
+[[maybe_unused]] const bool loadedStateTaken = (LoadedModuleState(), true);
+
+// A freshly loaded program: initialised data at its initial values, the rest
+// zero, whatever an earlier run left.
+void ReloadModuleState() {
+    const std::vector<char>& loaded = LoadedModuleState();
+    CopyModuleState(velquor_module_state_start, loaded.data(), loaded.size());
+}
 
 std::string Hex(uint32_t value, int digits) {
     char text[16];
@@ -347,6 +380,14 @@ uint32_t VirtualPc::DosNow() {
 }
 
 int VirtualPc::Run(Program program, const std::string& commandTail) {
+    // One process holds one program's modules: a child runs through
+    // load-and-execute as a stand-in, never as a second run inside this one.
+    if (programRunning) throw RigError("a program is started while another one runs");
+    struct Running {
+        Running() { programRunning = true; }
+        ~Running() { programRunning = false; }
+    } running;
+    ReloadModuleState();
     PrepareProgram(commandTail);
     blockEnd_ = memoryTop_;
     stdout_.clear();
