@@ -29,12 +29,13 @@ VirtualPc* active = nullptr;
 VirtualPc::Program runningProgram;
 bool programRunning = false;
 
-// Unchecked, a byte at a time: the section holds the address sanitizer's red
-// zones between the globals, which a checked copy would refuse to touch.
+// Unchecked: the section holds the address sanitizer's red zones between
+// the globals, which a checked copy would refuse to touch. Its ends are
+// 64-byte aligned (the linker script), so it goes in 8-byte words.
 __attribute__((no_sanitize_address)) void CopyModuleState(char* to, const char* from, size_t count) {
-    volatile char* out = to;
-    const volatile char* in = from;
-    for (size_t i = 0; i < count; ++i) out[i] = in[i];
+    volatile uint64_t* out = reinterpret_cast<uint64_t*>(to);
+    const volatile uint64_t* in = reinterpret_cast<const uint64_t*>(from);
+    for (size_t i = 0; i < count / sizeof(uint64_t); ++i) out[i] = in[i];
 }
 
 size_t ModuleStateSize() { return size_t(velquor_module_state_end - velquor_module_state_start); }
@@ -42,7 +43,7 @@ size_t ModuleStateSize() { return size_t(velquor_module_state_end - velquor_modu
 // The module state as the process was loaded, before any run could change it.
 const std::vector<char>& LoadedModuleState() {
     static const std::vector<char> loaded = [] {
-        std::vector<char> bytes(ModuleStateSize());
+        std::vector<char> bytes(ModuleStateSize());  // aligned as new gives it, for the words
         CopyModuleState(bytes.data(), velquor_module_state_start, bytes.size());
         return bytes;
     }();
