@@ -90,14 +90,9 @@ void CmdLineParse() {
 }  // namespace
 
 void CmdLineStart() {
-    // The lists are module state that a previous run in the same process
-    // (the virtual PC's) may have left: start them empty.
-    switches = ArgList{nullptr, nullptr, 0};
-    params = ArgList{nullptr, nullptr, 0};
     platform::FarPtr tail{pc::psp::kCommandTail, runtime::PrefixSegment()};
     uint8_t length = platform::PeekByte(tail);
     if (length > 127) length = 127;
-    CmdTail = ShortStr();
     for (uint8_t i = 1; i <= length; ++i)
         CmdTail.Append(char(platform::PeekByte(platform::FarPtr{uint16_t(tail.offset + i), tail.segment})));
     CmdLineParse();

@@ -72,8 +72,6 @@ void ExitStep() {
 }  // namespace
 
 void ConOutStart() {
-    ConOutOpen = false;
-    buffered = 0;
     previousExitStep = runtime::ExitStep;
     runtime::ExitStep = ExitStep;
 }

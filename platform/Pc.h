@@ -106,6 +106,11 @@ constexpr uint16_t kKeyboardHead = 0x1A;
 constexpr uint16_t kKeyboardTail = 0x1C;
 constexpr uint16_t kKeyboardBufferStart = 0x1E;
 constexpr uint16_t kKeyboardBufferEnd = 0x3E;
+// The clock the timer interrupt keeps: a dword of ticks since midnight, and
+// the byte it sets when the count passes midnight; whoever reads the clock
+// through interrupt 1Ah clears it, and DOS moves its date on when it sees it.
+constexpr uint16_t kTimerTicks = 0x6C;
+constexpr uint16_t kTimerMidnight = 0x70;
 }  // namespace bios
 
 // Video services of interrupt 10h (in AH), and what the BIOS keeps of them.
@@ -127,10 +132,12 @@ constexpr uint16_t kBiosColumns = 0x4A;   // data-area word
 constexpr uint16_t kBiosCursor = 0x50;    // data-area word for page 0: column, row
 }  // namespace video
 
-// The BIOS clock: interrupt 1Ah, AH = 0, ticks since midnight in CX:DX.
+// The BIOS clock: interrupt 1Ah, AH = 0, ticks since midnight in CX:DX and
+// the midnight byte in AL, which the call clears.
 namespace timer {
 constexpr uint8_t kReadTicks = 0x00;
-constexpr uint32_t kTicksPerHour = 65543;  // 18.2065 a second
+// Where the BIOS wraps the count to 0: 1193180 / 65536 ticks a second.
+constexpr uint32_t kTicksPerDay = 0x1800B0;
 }  // namespace timer
 
 // Keyboard services of interrupt 16h (in AH).

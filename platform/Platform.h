@@ -40,10 +40,19 @@ void* NearPointer(FarPtr address);
 
 uint8_t PeekByte(FarPtr address);
 uint16_t PeekWord(FarPtr address);
+// In one access, so that an interrupt cannot change it halfway (the timer's
+// tick count).
+uint32_t PeekDword(FarPtr address);
 void PokeByte(FarPtr address, uint8_t value);
 void PokeWord(FarPtr address, uint16_t value);
 // Copies between any two real-mode addresses; ranges must not wrap a segment.
 void CopyFar(FarPtr destination, FarPtr source, uint16_t count);
+// Rows of character-and-attribute cells in one move each: `count` words of
+// `value` from `destination`; `count` words from `source` to `destination`,
+// which may overlap it either way: the destination gets what the source held
+// before. Ranges must not wrap a segment.
+void FillFarWords(FarPtr destination, uint16_t value, uint16_t count);
+void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count);
 
 uint8_t InPort(uint16_t port);
 void OutPort(uint16_t port, uint8_t value);

@@ -85,7 +85,6 @@ void HeapStart() {
     platform::ProgramLayout layout = platform::Layout();
     heapTop = layout.heapStart;
     heapEnd = layout.memoryTop;
-    firstFree = 0;
     nearLimit = uint32_t(layout.dataSegment) + kSegmentWindow;
 }
 

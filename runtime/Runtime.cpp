@@ -6,7 +6,7 @@
 namespace runtime {
 
 ExitProc ExitStep;
-uint8_t OpenMode;
+uint8_t OpenMode = kOpenModeAtStart;
 
 namespace {
 
@@ -92,11 +92,6 @@ void WriteRuntimeErrorLine() {
 }
 
 void Start() {
-    ExitStep = nullptr;
-    OpenMode = kOpenModeAtStart;
-    errorPending = false;
-    errorCode = 0;
-    errorPlace = platform::FarPtr{0, 0};
     HeapStart();
     TakeVectors();
 }

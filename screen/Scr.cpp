@@ -39,8 +39,8 @@ platform::FarPtr Cell(uint8_t column, uint8_t row) {
 }
 
 void Blank(uint8_t row, uint8_t fromColumn, uint8_t toColumn) {
-    for (uint8_t column = fromColumn; column <= toColumn; ++column)
-        platform::PokeWord(Cell(column, row), uint16_t(ScrAttr << 8 | ' '));
+    if (fromColumn > toColumn) return;
+    platform::FillFarWords(Cell(fromColumn, row), uint16_t(ScrAttr << 8 | ' '), uint16_t(toColumn - fromColumn + 1));
 }
 
 void PlaceHardwareCursor() {
@@ -59,8 +59,9 @@ void FollowHardwareCursor() {
 }
 
 void ScrollWindowUp() {
-    uint16_t width = uint16_t((Right() - Left() + 1) * 2);
-    for (uint8_t row = Top(); row < Bottom(); ++row) platform::CopyFar(Cell(Left(), row), Cell(Left(), uint8_t(row + 1)), width);
+    uint16_t width = uint16_t(Right() - Left() + 1);
+    for (uint8_t row = Top(); row < Bottom(); ++row)
+        platform::CopyFarWords(Cell(Left(), row), Cell(Left(), uint8_t(row + 1)), width);
     Blank(Bottom(), Left(), Right());
 }
 
@@ -93,10 +94,7 @@ void ScrStart() {
     ScrAttr = normalAttr;
     ScrWinMin = 0;
     ScrWinMax = uint16_t((screenRows - 1) << 8 | (screenColumns - 1));
-    cursorColumn = 0;
-    cursorRow = 0;
     FollowHardwareCursor();
-    pendingScanCode = 0;
 }
 
 void ScrWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
@@ -175,16 +173,14 @@ void ScrNormal() { ScrAttr = normalAttr; }
 
 void ScrDelay(uint16_t milliseconds) {
     // The BIOS clock ticks 18.2 times a second: waits are as fine as 55 ms.
+    // The count is read from the data area, not through interrupt 1Ah, whose
+    // call would clear the midnight byte before DOS has seen it.
     uint32_t ticks = (uint32_t(milliseconds) * 182 + 9999) / 10000;
-    auto now = [] {
-        platform::Registers clock = Bios(pc::interrupt::kTimer, pc::timer::kReadTicks << 8);
-        return uint32_t(clock.cx) << 16 | clock.dx;
-    };
-    constexpr uint32_t kTicksPerDay = 24 * pc::timer::kTicksPerHour;
-    uint32_t start = now();
+    constexpr platform::FarPtr kTickCount{pc::bios::kTimerTicks, pc::bios::kDataSegment};
+    uint32_t start = platform::PeekDword(kTickCount);
     for (;;) {
-        uint32_t current = now();
-        uint32_t elapsed = current >= start ? current - start : current + kTicksPerDay - start;
+        uint32_t current = platform::PeekDword(kTickCount);
+        uint32_t elapsed = current >= start ? current - start : current + pc::timer::kTicksPerDay - start;
         if (elapsed >= ticks) return;
     }
 }

@@ -52,6 +52,13 @@ uint16_t PeekWord(FarPtr address) {
     return value;
 }
 
+uint32_t PeekDword(FarPtr address) {
+    uint32_t value;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%k2), %0"
+                 : "=r"(value) : "r"(address.segment), "r"(uint32_t(address.offset)) : "memory");
+    return value;
+}
+
 void PokeByte(FarPtr address, uint8_t value) {
     asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%k1)"
                  : : "r"(address.segment), "r"(uint32_t(address.offset)), "q"(value) : "memory");
@@ -74,6 +81,42 @@ void CopyFar(FarPtr destination, FarPtr source, uint16_t count) {
                  : "+S"(si), "+D"(di), "+c"(cx)
                  : "r"(source.segment), "r"(destination.segment)
                  : "memory");
+}
+
+void FillFarWords(FarPtr destination, uint16_t value, uint16_t count) {
+    uint32_t di = destination.offset, cx = count;
+    asm volatile("movw %w3, %%es\n\t"
+                 "rep stosw\n\t"
+                 "pushw %%ds\n\t"
+                 "popw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : "a"(value), "r"(destination.segment)
+                 : "memory");
+}
+
+void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count) {
+    if (count == 0) return;
+    uint32_t from = uint32_t(source.segment) * 16 + source.offset;
+    uint32_t to = uint32_t(destination.segment) * 16 + destination.offset;
+    // A destination inside the source above its start is copied from the
+    // last word down, lest the copy overwrite words it has still to read.
+    uint8_t downwards = to > from && to < from + uint32_t(count) * 2;
+    uint32_t last = downwards ? uint32_t(count - 1) * 2 : 0;
+    uint32_t si = source.offset + last, di = destination.offset + last, cx = count;
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w3, %%ds\n\t"
+                 "movw %w4, %%es\n\t"
+                 "testb %5, %5\n\t"
+                 "jz 1f\n\t"
+                 "std\n"
+                 "1:\trep movsw\n\t"
+                 "cld\n\t"
+                 "popw %%ds\n\t"
+                 "pushw %%ds\n\t"
+                 "popw %%es"
+                 : "+S"(si), "+D"(di), "+c"(cx)
+                 : "r"(source.segment), "r"(destination.segment), "q"(downwards)
+                 : "memory", "cc");
 }
 
 uint8_t InPort(uint16_t port) {

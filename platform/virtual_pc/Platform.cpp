@@ -1,6 +1,8 @@
 // The seam on the virtual PC: every call goes to the machine the test set up.
 #include "platform/Platform.h"
 
+#include <cstring>
+
 #include "platform/virtual_pc/VirtualPc.h"
 
 namespace platform {
@@ -9,11 +11,16 @@ void CallInterrupt(uint8_t number, Registers& registers) { vpc::VirtualPc::Activ
 FarPtr AddressOf(const void* nearObject) { return vpc::VirtualPc::Active().AddressOf(nearObject); }
 void* NearPointer(FarPtr address) { return vpc::VirtualPc::Active().NearPointer(address); }
 
-uint8_t PeekByte(FarPtr address) { return *vpc::VirtualPc::Active().Resolve(address, 1); }
+uint8_t PeekByte(FarPtr address) { return *vpc::VirtualPc::Active().Read(address, 1); }
 
 uint16_t PeekWord(FarPtr address) {
-    const uint8_t* bytes = vpc::VirtualPc::Active().Resolve(address, 2);
+    const uint8_t* bytes = vpc::VirtualPc::Active().Read(address, 2);
     return uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+uint32_t PeekDword(FarPtr address) {
+    const uint8_t* bytes = vpc::VirtualPc::Active().Read(address, 4);
+    return uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24);
 }
 
 void PokeByte(FarPtr address, uint8_t value) { *vpc::VirtualPc::Active().Resolve(address, 1) = value; }
@@ -26,9 +33,24 @@ void PokeWord(FarPtr address, uint16_t value) {
 
 void CopyFar(FarPtr destination, FarPtr source, uint16_t count) {
     vpc::VirtualPc& pc = vpc::VirtualPc::Active();
-    const uint8_t* from = pc.Resolve(source, count);
+    const uint8_t* from = pc.Read(source, count);
     uint8_t* to = pc.Resolve(destination, count);
     for (uint16_t i = 0; i < count; ++i) to[i] = from[i];  // forwards, as REP MOVSB
+}
+
+void FillFarWords(FarPtr destination, uint16_t value, uint16_t count) {
+    uint8_t* to = vpc::VirtualPc::Active().Resolve(destination, uint32_t(count) * 2);
+    for (uint16_t i = 0; i < count; ++i) {
+        to[2 * i] = uint8_t(value);
+        to[2 * i + 1] = uint8_t(value >> 8);
+    }
+}
+
+void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count) {
+    vpc::VirtualPc& pc = vpc::VirtualPc::Active();
+    const uint8_t* from = pc.Read(source, uint32_t(count) * 2);
+    uint8_t* to = pc.Resolve(destination, uint32_t(count) * 2);
+    std::memmove(to, from, size_t(count) * 2);
 }
 
 // The virtual PC has no ports of its own yet: reading gives the floating bus.

@@ -6,6 +6,10 @@
 #include "platform/Pc.h"
 #include "runtime/Runtime.h"
 
+// Where the linker put the module state of the code that runs as the DOS
+// program (build-support/host-module-state.ld).
+extern "C" char velquor_module_state_start[], velquor_module_state_end[];
+
 namespace vpc {
 namespace {
 
@@ -23,6 +27,36 @@ using pc::bios::kKeyboardTail;
 
 VirtualPc* active = nullptr;
 VirtualPc::Program runningProgram;
+bool programRunning = false;
+
+// Unchecked: the section holds the address sanitizer's red zones between
+// the globals, which a checked copy would refuse to touch. Its ends are
+// 64-byte aligned (the linker script), so it goes in 8-byte words.
+__attribute__((no_sanitize_address)) void CopyModuleState(char* to, const char* from, size_t count) {
+    volatile uint64_t* out = reinterpret_cast<uint64_t*>(to);
+    const volatile uint64_t* in = reinterpret_cast<const uint64_t*>(from);
+    for (size_t i = 0; i < count / sizeof(uint64_t); ++i) out[i] = in[i];
+}
+
+size_t ModuleStateSize() { return size_t(velquor_module_state_end - velquor_module_state_start); }
+
+// The module state as the process was loaded, before any run could change it.
+const std::vector<char>& LoadedModuleState() {
+    static const std::vector<char> loaded = [] {
+        std::vector<char> bytes(ModuleStateSize());  // aligned as new gives it, for the words
+        CopyModuleState(bytes.data(), velquor_module_state_start, bytes.size());
+        return bytes;
+    }();
+    return loaded;
+}
+[[maybe_unused]] const bool loadedStateTaken = (LoadedModuleState(), true);
+
+// A freshly loaded program: initialised data at its initial values, the rest
+// zero, whatever an earlier run left.
+void ReloadModuleState() {
+    const std::vector<char>& loaded = LoadedModuleState();
+    CopyModuleState(velquor_module_state_start, loaded.data(), loaded.size());
+}
 
 std::string Hex(uint32_t value, int digits) {
     char text[16];
@@ -31,6 +65,18 @@ std::string Hex(uint32_t value, int digits) {
 }
 
 std::string Address(FarPtr address) { return Hex(address.segment, 4) + ":" + Hex(address.offset, 4); }
+
+constexpr uint32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
+
+uint32_t PeekDword(const uint8_t& first) {
+    const uint8_t* bytes = &first;
+    return uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24);
+}
+
+void PokeDword(uint8_t& first, uint32_t value) {
+    uint8_t* bytes = &first;
+    for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
+}
 
 void SetCarry(Registers& r, bool carry) { r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1); }
 
@@ -77,12 +123,15 @@ void VirtualPc::InstallBios() {
     SetVector(pc::interrupt::kVideo, entry(pc::interrupt::kVideo));
     AttachService(entry(pc::interrupt::kTimer), [this](Registers& r) {
         if (r.ah() != pc::timer::kReadTicks) throw RigError("clock service " + Hex(r.ah(), 2) + "h is not provided");
-        ++ticks_;
-        r.cx = uint16_t(ticks_ >> 16);
-        r.dx = uint16_t(ticks_);
-        r.setAl(0);
+        TickClock();
+        uint32_t ticks = ClockTicks();
+        r.cx = uint16_t(ticks >> 16);
+        r.dx = uint16_t(ticks);
+        r.setAl(MidnightFlag());
+        Byte(pc::bios::kDataSegment, pc::bios::kTimerMidnight) = 0;
     });
     SetVector(pc::interrupt::kTimer, entry(pc::interrupt::kTimer));
+    SetTime(12, 0, 0, 0);
     SetVideo(videoMode_, videoRows_);
     // Some handlers of the system's for the vectors the run time takes over.
     for (uint8_t number : kRuntimeVectors) {
@@ -111,10 +160,57 @@ void VirtualPc::SetDate(uint16_t year, uint8_t month, uint8_t day) {
 }
 
 void VirtualPc::SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths) {
-    hour_ = hour;
-    minute_ = minute;
-    second_ = second;
-    hundredths_ = hundredths;
+    uint64_t sinceMidnight = ((hour * 60u + minute) * 60u + second) * 100u + hundredths;
+    uint64_t ticks = (sinceMidnight * pc::timer::kTicksPerDay + kHundredthsPerDay - 1) / kHundredthsPerDay;
+    if (ticks >= pc::timer::kTicksPerDay) ticks = pc::timer::kTicksPerDay - 1;
+    PokeDword(Byte(pc::bios::kDataSegment, pc::bios::kTimerTicks), uint32_t(ticks));
+}
+
+// --- The clock
+
+uint32_t VirtualPc::ClockTicks() {
+    return PeekDword(Byte(pc::bios::kDataSegment, pc::bios::kTimerTicks));
+}
+
+uint8_t VirtualPc::MidnightFlag() { return Byte(pc::bios::kDataSegment, pc::bios::kTimerMidnight); }
+
+// What the timer interrupt does at each tick.
+void VirtualPc::TickClock() {
+    uint8_t& count = Byte(pc::bios::kDataSegment, pc::bios::kTimerTicks);
+    uint32_t ticks = PeekDword(count) + 1;
+    if (ticks >= pc::timer::kTicksPerDay) {
+        ticks = 0;
+        Byte(pc::bios::kDataSegment, pc::bios::kTimerMidnight) = 1;
+    }
+    PokeDword(count, ticks);
+}
+
+// DOS reads the clock through interrupt 1Ah, which hands it the midnight byte
+// and clears it; it does not count as a program watching the clock.
+void VirtualPc::DosReadsClock() {
+    uint8_t& midnight = Byte(pc::bios::kDataSegment, pc::bios::kTimerMidnight);
+    if (midnight == 0) return;
+    midnight = 0;
+    NextDay();
+}
+
+void VirtualPc::NextDay() {
+    static const uint8_t kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = year_ % 4 == 0 && (year_ % 100 != 0 || year_ % 400 == 0);
+    uint8_t days = uint8_t(kDaysInMonth[month_ - 1] + (month_ == 2 && leap ? 1 : 0));
+    if (day_ < days) SetDate(year_, month_, uint8_t(day_ + 1));
+    else if (month_ < 12) SetDate(year_, uint8_t(month_ + 1), 1);
+    else SetDate(uint16_t(year_ + 1), 1, 1);
+}
+
+void VirtualPc::DosTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
+    DosReadsClock();
+    uint64_t ticks = ClockTicks();
+    uint32_t sinceMidnight = uint32_t(ticks * kHundredthsPerDay / pc::timer::kTicksPerDay);
+    hundredths = uint8_t(sinceMidnight % 100);
+    second = uint8_t(sinceMidnight / 100 % 60);
+    minute = uint8_t(sinceMidnight / 6000 % 60);
+    hour = uint8_t(sinceMidnight / 360000);
 }
 
 void VirtualPc::InstallEms(uint16_t freePages, uint16_t totalPages, const std::string& name) {
@@ -278,11 +374,21 @@ void VirtualPc::SetEnvironment(const std::vector<std::string>& variables) { envi
 
 void VirtualPc::SetProgramPath(const std::string& fullName) { programPath_ = fullName; }
 
-uint32_t VirtualPc::DosNow() const {
-    return PackedTime(year_, month_, day_, hour_, minute_, second_);
+uint32_t VirtualPc::DosNow() {
+    uint8_t hour, minute, second, hundredths;
+    DosTime(hour, minute, second, hundredths);
+    return PackedTime(year_, month_, day_, hour, minute, second);
 }
 
 int VirtualPc::Run(Program program, const std::string& commandTail) {
+    // One process holds one program's modules: a child runs through
+    // load-and-execute as a stand-in, never as a second run inside this one.
+    if (programRunning) throw RigError("a program is started while another one runs");
+    struct Running {
+        Running() { programRunning = true; }
+        ~Running() { programRunning = false; }
+    } running;
+    ReloadModuleState();
     PrepareProgram(commandTail);
     blockEnd_ = memoryTop_;
     stdout_.clear();
@@ -310,6 +416,12 @@ bool VirtualPc::RuntimeVectorsInPlace() const {
 }
 
 uint8_t& VirtualPc::Byte(uint16_t segment, uint16_t offset) { return *Resolve(FarPtr{offset, segment}, 1); }
+
+const uint8_t* VirtualPc::Read(FarPtr address, uint32_t count) {
+    uint32_t first = Linear(address), tick = Linear(FarPtr{pc::bios::kTimerTicks, pc::bios::kDataSegment});
+    if (first <= tick && tick < first + count) TickClock();
+    return Resolve(address, count);
+}
 
 uint8_t* VirtualPc::Resolve(FarPtr address, uint32_t count) {
     uint16_t window = uint16_t(address.segment - layout::kHostWindows);
@@ -378,14 +490,18 @@ void VirtualPc::Dos(Registers& r) {
         }
         case pc::dos::kSetVector: SetVector(r.al(), FarPtr{r.dx, r.ds}); break;
         case pc::dos::kGetDate:
+            DosReadsClock();
             r.cx = year_;
             r.dx = uint16_t(month_ << 8 | day_);
             r.setAl(weekday_);
             break;
-        case pc::dos::kGetTime:
-            r.cx = uint16_t(hour_ << 8 | minute_);
-            r.dx = uint16_t(second_ << 8 | hundredths_);
+        case pc::dos::kGetTime: {
+            uint8_t hour, minute, second, hundredths;
+            DosTime(hour, minute, second, hundredths);
+            r.cx = uint16_t(hour << 8 | minute);
+            r.dx = uint16_t(second << 8 | hundredths);
             break;
+        }
         case pc::dos::kGetVersion:
             r.ax = uint16_t(dosMinor_ << 8 | dosMajor_);
             r.bx = 0;

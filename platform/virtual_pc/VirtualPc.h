@@ -75,6 +75,8 @@ public:
     // --- Setting the machine up
     void SetDosVersion(uint8_t major, uint8_t minor);
     void SetDate(uint16_t year, uint8_t month, uint8_t day);  // the weekday follows
+    // Sets the BIOS clock's tick count to the first tick at or after the time;
+    // DOS's time of day is the count read back.
     void SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths);
     // An expanded memory manager under `name` ("EMMXXXX0" for a real one).
     void InstallEms(uint16_t freePages, uint16_t totalPages, const std::string& name = "EMMXXXX0");
@@ -127,10 +129,18 @@ public:
     std::string ScreenRow(uint8_t row);
     std::string ScreenAttributes(uint8_t row);
     uint32_t Beeps() const { return beeps_; }
-    uint32_t ClockTicks() const { return ticks_; }
+    // The BIOS clock in its data area: ticks since midnight and the midnight
+    // byte. The clock moves on a tick at each reading of the count by the
+    // program, through interrupt 1Ah or straight from the data area: time
+    // passes while a program watches it. Looking here does not move it.
+    uint32_t ClockTicks();
+    uint8_t MidnightFlag();
     uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
     uint8_t& Byte(uint16_t segment, uint16_t offset);
     uint8_t* Resolve(platform::FarPtr address, uint32_t count);
+    // What the seam reads a program's view of memory through: the clock
+    // ticks when the count is read.
+    const uint8_t* Read(platform::FarPtr address, uint32_t count);
 
     // --- The seam's view (used by platform/virtual_pc/Platform.cpp)
     static VirtualPc& Active();
@@ -139,11 +149,15 @@ public:
     void* NearPointer(platform::FarPtr address);
     platform::ProgramLayout Layout() const;
     uint8_t DosMajor() const { return dosMajor_; }
-    uint32_t DosNow() const;  // the date and time, packed as a directory entry holds them
+    uint32_t DosNow();  // the date and time, packed as a directory entry holds them
     void WriteConsole(const std::string& text) { ShowOnScreen(text); }  // DOS's console device
 
 private:
     void InstallBios();
+    void TickClock();
+    void DosReadsClock();
+    void NextDay();
+    void DosTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);
     void Dos(platform::Registers& r);
     void DosWrite(platform::Registers& r);
     void DosIoctl(platform::Registers& r);
@@ -167,7 +181,6 @@ private:
     uint8_t dosMajor_ = 5, dosMinor_ = 0;
     uint16_t year_ = 2026;
     uint8_t month_ = 12, day_ = 21, weekday_ = 1;
-    uint8_t hour_ = 12, minute_ = 0, second_ = 0, hundredths_ = 0;
     uint16_t memoryTop_ = layout::kConventionalTop;
     uint16_t blockEnd_ = layout::kConventionalTop;
     uint16_t freeEnd_ = layout::kConventionalTop;  // lowered by a child that stays resident
@@ -195,7 +208,6 @@ private:
     uint8_t videoMode_ = 3, videoRows_ = 25;
     bool ega_ = true;
     uint32_t beeps_ = 0;
-    uint32_t ticks_ = 12 * 65543;  // noon; each reading of the clock moves it on a tick
 
     platform::FarPtr originalVectors_[3];
     VirtualPc* previous_;

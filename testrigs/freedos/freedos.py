@@ -6,8 +6,9 @@ the jobs, redirected output lands in A:\\OUT and output sent to COM1 in a
 host file through QEMU's serial port; QEXIT.COM ends the machine. A job with
 a data disk boots alone, the disk in drive B: (a diskette) or as C: (the
 first hard disk); otherwise B: is a drive without a diskette. A job with a
-screen is followed by SCRSNAP.COM, which holds the batch while the host
-dumps the screen through QEMU's monitor (monitor.py). The image:
+screen is followed by SCRSNAP.COM with the job's tag, which holds the batch
+while the host dumps the screen through QEMU's monitor (monitor.py) and
+keeps the dump under that tag. The image:
 $VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG beside the
 repository. Without it the tier is skipped (status SKIP_STATUS).
 """
@@ -67,7 +68,7 @@ def _autoexec(jobs):
             run = batch_line(job.run) + f" >{PLACES.out}{tag}.OUT"
         lines += job_lines(job, tag, PLACES, run)
         if job.screen:
-            lines.append(f"{PLACES.rig}SCRSNAP")
+            lines.append(f"{PLACES.rig}SCRSNAP {tag}")
     lines.append("A:\\VQ\\QEXIT")
     return dos_text(lines)
 
@@ -120,7 +121,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
                                    f"secs={diskimage.HD_SECTORS}"]
         # Without a data diskette, drive B: is empty: a real critical error on demand.
         command += ["-drive", "if=floppy,index=1" + (f",file={data},format=raw" if data and disk.kind != "hd" else "")]
-        screens = []
+        screens = {}
         try:
             if screens_wanted:
                 status, screens = _boot_taking_screens(command, work, screens_wanted, limit)
@@ -135,9 +136,8 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         pieces = MARKER.split(serial.read_bytes() if serial.exists() else b"")  # [lead, tag, text, tag, text...]
         device = dict(zip(pieces[1::2], pieces[2::2]))
         results = []
-        for number, job in enumerate(jobs, 1):
+        for number, (job, screen) in enumerate(zip(jobs, screens_by_job(jobs, screens)), 1):
             tag = f"C{number:03d}"
-            screen = screens.pop(0) if job.screen and screens else None
             out = device.get(tag.encode()) if job.device else found.get(f"{tag}.OUT")
             rc = found.get(f"{tag}.RC")
             level = read_errlvl(rc.read_bytes()) if rc else None
@@ -153,9 +153,17 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         return results
 
 
+def screens_by_job(jobs, screens):
+    """Each job's screen dump from the dumps taken by tag ({"C001": dump}):
+    None for a job without a screen, and for one whose dump never came, so
+    that a missing dump fails its own case and no other."""
+    return [screens.get(f"C{number:03d}") if job.screen else None for number, job in enumerate(jobs, 1)]
+
+
 def _boot_taking_screens(command, work, wanted, limit):
     """Runs QEMU with its monitor and the debug console that SCRSNAP signals
-    on, dumping the screen at each signal; (QEMU's status, the screens)."""
+    on, dumping the screen at each signal; (QEMU's status, the screens by
+    tag)."""
     started = time.monotonic()
     snap, qmp = work / "snap.sock", work / "qmp.sock"
     process = subprocess.Popen([*command, "-qmp", f"unix:{qmp},server=on,wait=off",

@@ -1,8 +1,9 @@
 """QEMU's monitor (QMP on a unix socket), for the screen dumps of the cases
-with a `screen`: the batch runs SCRSNAP.COM after each such case, which
-writes a byte to the debug console port (E9h, a unix socket here) and waits
-for a key; the host then dumps the text screen with `xp /4000bx 0xb8000`
-and types the key. Nothing polls the machine while it runs."""
+with a `screen`: the batch runs SCRSNAP.COM with the case's tag after each
+such case, which writes the tag and a line feed to the debug console port
+(E9h, a unix socket here) and waits for a key; the host then dumps the text
+screen with `xp /4000bx 0xb8000` under that tag and types the key. Nothing
+polls the machine while it runs."""
 import json
 import re
 import socket
@@ -71,11 +72,26 @@ class Monitor:
         self._command("send-key", keys=[{"type": "qcode", "data": qcode}])
 
 
+class Signals:
+    """The tags SCRSNAP sends, a line each, whole lines only: the socket may
+    cut them anywhere."""
+
+    def __init__(self):
+        self._pending = b""
+
+    def feed(self, data):
+        """The tags completed by `data`, in order."""
+        self._pending += data
+        *lines, self._pending = self._pending.split(b"\n")
+        return [line.decode("ascii", "replace").strip() for line in lines]
+
+
 def take_screens(snap_path, monitor_path, process, wanted, deadline):
-    """The screens of `wanted` SCRSNAP waits in a starting QEMU, in order;
-    fewer when the machine ends or the deadline passes first. QEMU waits for
-    us on `snap_path` (its debug console) before it runs the machine."""
-    screens = []
+    """The screens of `wanted` SCRSNAP waits in a starting QEMU, by the tag
+    each wait sent; fewer when the machine ends or the deadline passes first.
+    QEMU waits for us on `snap_path` (its debug console) before it runs the
+    machine."""
+    screens = {}
     try:
         signals = _connect(snap_path)
     except MonitorError:
@@ -85,20 +101,24 @@ def take_screens(snap_path, monitor_path, process, wanted, deadline):
     except (MonitorError, OSError):
         signals.close()
         return screens
+    reader = Signals()
     try:
-        while len(screens) < wanted and process.poll() is None:
+        taken = 0
+        while taken < wanted and process.poll() is None:
             left = deadline - time.monotonic()
             if left <= 0:
                 break
             signals.settimeout(min(left, 1.0))
             try:
-                signal = signals.recv(1)
+                data = signals.recv(64)
             except socket.timeout:
                 continue
-            if not signal:
+            if not data:
                 break
-            screens.append(monitor.read_memory(SCREEN, SCREEN_BYTES))
-            monitor.type_key()
+            for tag in reader.feed(data):
+                screens[tag] = monitor.read_memory(SCREEN, SCREEN_BYTES)
+                taken += 1
+                monitor.type_key()
     except (MonitorError, OSError):
         pass
     finally:

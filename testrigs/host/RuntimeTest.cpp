@@ -2,10 +2,12 @@
 #include <string>
 
 #include "Machine.h"
+#include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "platform/Pc.h"
 #include "runtime/Heap.h"
 #include "runtime/Runtime.h"
+#include "screen/Scr.h"
 
 namespace {
 
@@ -113,6 +115,52 @@ TEST_F(RuntimeTest, OpenModeStartsAsReadWriteCompatibility) {
     uint8_t atStart = 0;
     RunProgram([&] { atStart = runtime::OpenMode; });
     EXPECT_EQ(atStart, 2);
+}
+
+TEST_F(RuntimeTest, EachRunFindsTheModulesAsLoadedWhateverTheRunBeforeLeft) {
+    // Initialised data (the open mode) and zeroed data (the attribute, the
+    // command line's lists), which no start step sets any more.
+    RunProgram([&] {
+        CmdLineStart();
+        runtime::OpenMode = 0x42;
+        ScrAttr = 0x1E;
+    }, " /A B");
+    uint8_t openMode = 0, attr = 0xFF;
+    int16_t switches = -1, params = -1;
+    RunProgram([&] {
+        openMode = runtime::OpenMode;
+        attr = ScrAttr;
+        CmdLineStart();
+        switches = CmdSwitchCount();
+        params = CmdParamCount();
+    });
+    EXPECT_EQ(openMode, 2);
+    EXPECT_EQ(attr, 0);
+    EXPECT_EQ(switches, 0);
+    EXPECT_EQ(params, 0);
+}
+
+TEST_F(RuntimeTest, EachRunFindsTheHeapEmptyWithoutTheBlocksFreedBefore) {
+    // A stale list of free blocks would hand its block out twice.
+    uint16_t first = 0, second = 0;
+    RunProgram([&] {
+        first = runtime::HeapAllocate(16).segment;
+        second = runtime::HeapAllocate(16).segment;
+        runtime::HeapFree(platform::FarPtr{0, first}, 16);
+    });
+    uint16_t again = 0, next = 0;
+    RunProgram([&] {
+        again = runtime::HeapAllocate(16).segment;
+        next = runtime::HeapAllocate(16).segment;
+    });
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(next, second);
+}
+
+TEST_F(RuntimeTest, AProgramCannotStartInsideAnotherRun) {
+    vpc::VirtualPc other;
+    EXPECT_THROW(RunProgram([&] { other.Run([] {}, ""); }), vpc::RigError);
+    EXPECT_EQ(RunProgram([] { runtime::ExitProgram(3); }), 3) << "the next run starts";
 }
 
 }  // namespace

@@ -169,4 +169,28 @@ TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
     EXPECT_LE(after - before, 12u);
 }
 
+TEST_F(ScrTest, ADelayAcrossMidnightWaitsItsTicksAndLeavesTheDateChangeToDos) {
+    pc.SetDate(2026, 12, 31);
+    pc.SetTime(23, 59, 59, 0);  // 18 ticks before midnight
+    uint32_t before = 0, after = 0;
+    platform::Registers date{}, time{};
+    WithScreen([&] {
+        before = pc.ClockTicks();
+        ScrDelay(1100);  // 21 ticks
+        after = pc.ClockTicks();
+        date.setAh(pc::dos::kGetDate);
+        platform::CallInterrupt(pc::interrupt::kDos, date);
+        time.setAh(pc::dos::kGetTime);
+        platform::CallInterrupt(pc::interrupt::kDos, time);
+    });
+    ASSERT_LT(after, before) << "the wait crossed midnight";
+    uint32_t waited = after + pc::timer::kTicksPerDay - before;
+    EXPECT_GE(waited, 21u);
+    EXPECT_LE(waited, 23u) << "a day as long as the BIOS's";
+    EXPECT_EQ(date.cx, 2027);
+    EXPECT_EQ(date.dx, 1 << 8 | 1);
+    EXPECT_EQ(date.al(), 5) << "a Friday";
+    EXPECT_EQ(time.cx, 0) << "00:00";
+}
+
 }  // namespace

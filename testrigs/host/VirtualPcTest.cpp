@@ -1,6 +1,7 @@
 // The virtual PC's own promises that tests build on: the weekday DOS reports,
-// the BIOS keyboard queue, DOS's console on the screen, and directory slots
-// and free space as on FAT.
+// the BIOS clock and DOS's date and time from it, far words filled and
+// copied, the BIOS keyboard queue, DOS's console on the screen, and
+// directory slots and free space as on FAT.
 #include "Machine.h"
 #include "common/DosFile.h"
 #include "platform/Pc.h"
@@ -26,6 +27,85 @@ TEST_F(VirtualPcTest, DosReportsTheWeekdayOfTheDateSet) {
         platform::Registers registers = Call(pc::interrupt::kDos, pc::dos::kGetDate);
         EXPECT_EQ(registers.al(), date.weekday) << date.year << '-' << int(date.month) << '-' << int(date.day);
         EXPECT_EQ(registers.cx, date.year);
+    }
+}
+
+TEST_F(VirtualPcTest, DosTellsTheTimeOfDayFromTheBiosTicks) {
+    struct { uint8_t hour, minute, second; uint32_t ticks; } times[] = {
+        {0, 0, 0, 0}, {0, 0, 1, 19}, {10, 20, 30, 677828}, {12, 0, 0, 786520}, {23, 59, 59, 1573022},
+    };
+    for (const auto& time : times) {
+        pc.SetTime(time.hour, time.minute, time.second, 0);
+        EXPECT_EQ(pc.ClockTicks(), time.ticks);
+        platform::Registers registers = Call(pc::interrupt::kDos, pc::dos::kGetTime);
+        EXPECT_EQ(registers.cx, time.hour << 8 | time.minute) << int(time.hour) << ':' << int(time.minute);
+        EXPECT_EQ(registers.dx >> 8, time.second);
+        EXPECT_LT(registers.dx & 0xFF, 6) << "the first tick of the second";
+    }
+}
+
+TEST_F(VirtualPcTest, TheClockWrapsAtTheBiosDayAndDosTurnsTheDateWhenItSeesTheMidnightByte) {
+    struct { uint16_t year; uint8_t month, day; uint16_t nextYear; uint8_t nextMonth, nextDay, nextWeekday; } days[] = {
+        {2026, 12, 31, 2027, 1, 1, 5}, {2024, 2, 28, 2024, 2, 29, 4}, {2023, 2, 28, 2023, 3, 1, 3},
+        {2100, 2, 28, 2100, 3, 1, 1}, {2000, 2, 29, 2000, 3, 1, 3}, {2026, 4, 30, 2026, 5, 1, 5},
+    };
+    for (const auto& day : days) {
+        pc.SetDate(day.year, day.month, day.day);
+        pc.SetTime(23, 59, 59, 99);
+        EXPECT_EQ(pc.ClockTicks(), pc::timer::kTicksPerDay - 1);
+        platform::Registers clock = Call(pc::interrupt::kTimer, pc::timer::kReadTicks);  // the last tick of the day
+        EXPECT_EQ(uint32_t(clock.cx) << 16 | clock.dx, 0u) << "the count wraps at 1800B0h";
+        EXPECT_EQ(clock.al(), 1) << "the call reports midnight";
+        EXPECT_EQ(pc.MidnightFlag(), 0) << "and clears the byte: DOS has missed it";
+        EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).cx, day.year) << "the date stays";
+
+        pc.SetDate(day.year, day.month, day.day);
+        pc.SetTime(23, 59, 59, 99);
+        RunProgram([] { platform::PeekDword(platform::FarPtr{pc::bios::kTimerTicks, pc::bios::kDataSegment}); });
+        EXPECT_EQ(pc.MidnightFlag(), 1) << "a program that reads the count leaves the byte";
+        platform::Registers date = Call(pc::interrupt::kDos, pc::dos::kGetDate);
+        EXPECT_EQ(date.cx, day.nextYear) << day.year << '-' << int(day.month) << '-' << int(day.day);
+        EXPECT_EQ(date.dx, day.nextMonth << 8 | day.nextDay) << day.year << '-' << int(day.month) << '-' << int(day.day);
+        EXPECT_EQ(date.al(), day.nextWeekday);
+        EXPECT_EQ(pc.MidnightFlag(), 0);
+        EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).dx, day.nextMonth << 8 | day.nextDay) << "once";
+    }
+}
+
+TEST_F(VirtualPcTest, FarWordsFillAndCopyWholeRowsAndOverlappingRangesEitherWay) {
+    auto cell = [](uint8_t column, uint8_t row) {
+        return platform::FarPtr{uint16_t(((row - 1) * 80 + column - 1) * 2), pc::video::kColourSegment};
+    };
+    // Row 1 holds the 80 characters from '!' on, each cell once, in 07.
+    std::string first;
+    for (char c = '!'; first.size() < 80; ++c) first += c;
+    const std::string blank(80, ' '), normal(80, '\x07');
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        std::string row1, row2, row3, attributes2;
+    } cases[] = {
+        {"no words", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 0); platform::CopyFarWords(cell(1, 2), cell(1, 1), 0); },
+         first, blank, blank, normal},
+        {"a whole row filled", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 80); },
+         first, std::string(80, 'A'), blank, std::string(80, '\x1E')},
+        {"a whole row to another", [&] { platform::CopyFarWords(cell(1, 3), cell(1, 1), 80); }, first, blank, first, normal},
+        {"into itself, two cells on", [&] { platform::CopyFarWords(cell(3, 1), cell(1, 1), 5); },
+         "!\"!\"#$%()*" + first.substr(10), blank, blank, normal},
+        {"into itself, two cells back", [&] { platform::CopyFarWords(cell(1, 1), cell(3, 1), 5); },
+         "#$%&'&'()*" + first.substr(10), blank, blank, normal},
+        {"a row onto the half after it", [&] { platform::CopyFarWords(cell(41, 1), cell(1, 1), 80); },
+         first.substr(0, 40) + first.substr(0, 40), first.substr(40) + blank.substr(40), blank, normal},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        for (uint8_t column = 0; column < 80; ++column) machine.Byte(pc::video::kColourSegment, column * 2) = first[column];
+        machine.Run([&] { c.move(); }, "");
+        EXPECT_EQ(machine.ScreenRow(1), c.row1) << c.what;
+        EXPECT_EQ(machine.ScreenRow(2), c.row2) << c.what;
+        EXPECT_EQ(machine.ScreenRow(3), c.row3) << c.what;
+        EXPECT_EQ(machine.ScreenAttributes(1), normal) << c.what;
+        EXPECT_EQ(machine.ScreenAttributes(2), c.attributes2) << c.what;
     }
 }
 

@@ -10,9 +10,14 @@
 //            HIDE wipe theirs; then DOS scrolls the whole screen and the
 //            layer writes on where DOS left the cursor
 //   KEYS n   n codes of ScrReadKey, each with ScrKeyPressed after it
+//   FAR      the seam's far word fill and copy on the cleared screen: rows
+//            copied whole, into themselves two cells on and two cells back,
+//            through a near buffer and not at all, and a whole row filled
+//            last; the first six rows read back to standard output
 // Where the cursor ends up goes to standard output.
 #include "common/ConOut.h"
 #include "common/NumberText.h"
+#include "common/TextHelpers.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "runtime/ProgramArgs.h"
@@ -123,6 +128,32 @@ void Keys(const ShortStr& countText) {
     }
 }
 
+platform::FarPtr FarCell(uint8_t column, uint8_t row) {
+    uint16_t segment = uint8_t(ScrMode) == pc::video::kMonochromeMode ? pc::video::kMonochromeSegment
+                                                                      : pc::video::kColourSegment;
+    return platform::FarPtr{uint16_t(((row - 1) * 80 + column - 1) * 2), segment};
+}
+
+void FarWords() {
+    ScrClear();
+    ScrWrite("0123456789ABCDEFGHIJ");
+    platform::CopyFarWords(FarCell(1, 3), FarCell(1, 1), 20);
+    platform::CopyFarWords(FarCell(3, 3), FarCell(1, 3), 5);
+    platform::CopyFarWords(FarCell(1, 4), FarCell(1, 1), 20);
+    platform::CopyFarWords(FarCell(1, 4), FarCell(3, 4), 5);
+    uint16_t saved[10];
+    platform::CopyFarWords(platform::AddressOf(saved), FarCell(1, 1), 10);
+    platform::CopyFarWords(FarCell(1, 5), platform::AddressOf(saved), 10);
+    platform::CopyFarWords(FarCell(1, 6), FarCell(1, 1), 0);
+    platform::FillFarWords(FarCell(1, 6), 0x4F5A, 0);
+    platform::FillFarWords(FarCell(1, 2), 0x1E41, 80);
+    for (uint8_t row = 1; row <= 6; ++row) {
+        ShortStr text;
+        for (uint8_t column = 1; column <= 80; ++column) text.Append(char(platform::PeekByte(FarCell(column, row))));
+        ConWriteLn(ShortStr("row ").Append(IntToStr(row)).Append(" [").Append(TrimBlanks(text)).Append("]"));
+    }
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -134,5 +165,6 @@ void ProgramMain() {
     else if (what == "ATTR") Attributes();
     else if (what == "DOSLINE") DosLine();
     else if (what == "KEYS") Keys(runtime::ParamStr(2));
-    else ConWriteLn("SCRPROBE WINDOW|CONTROL|ATTR|DOSLINE|KEYS n");
+    else if (what == "FAR") FarWords();
+    else ConWriteLn("SCRPROBE WINDOW|CONTROL|ATTR|DOSLINE|KEYS n|FAR");
 }

@@ -209,13 +209,6 @@ void ProgramMain() {
     ScrStart();
     ConOutStart();
 
-    OptSubdirs = false;
-    OptListOnly = false;
-    OptUnhide = false;
-    OptPrompt = false;
-    firstEntry = 0;
-    lastEntry = 0;
-
     ConWriteLn(Banner);
     ConWriteLn(NoticeLine);
     if (!DosVersionSupported()) {

@@ -73,12 +73,6 @@ void ProgramMain() {
     CmdLineStart();
     ConOutStart();
 
-    EmsPresent = false;
-    EmsFreePages = 0;
-    EmsFreeKB = 0;
-    RequiredKB = 0;
-    RequestBeyondAnyManager = false;
-
     if (!DosVersionSupported()) ReportAndExit(kDosVersionRequired);
 
     if (CmdSwitchCount() != 0) {

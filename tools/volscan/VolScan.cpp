@@ -131,9 +131,6 @@ void ProgramMain() {
     DosVerStart();
     ConOutStart();
 
-    DriveNumber = 0;
-    DriveText = ShortStr();
-
     WriteBannerLines(Banner);
     if (!DosVersionSupported()) ReportAndExit(false, kDosVersionRequired);
 

@@ -51,10 +51,6 @@ void ProgramMain() {
     CmdLineStart();
     ConOutStart();
 
-    Verbose = false;
-    TodayListed = 0;
-    DayList = ShortStr();
-
     if (!DosVersionSupported()) ReportAndExit(false, kDosVersionRequired);
 
     for (int16_t i = 1; i <= CmdSwitchCount(); ++i) {
