@@ -23,6 +23,8 @@ constexpr uint8_t kTakenCount = sizeof kTakenVectors / sizeof kTakenVectors[0];
 
 platform::FarPtr otherVectors[kTakenCount];  // while ours are in place: the system's
 bool errorPending;
+bool breakHeld;
+bool breakPending;
 uint16_t errorCode;
 platform::FarPtr errorPlace;
 
@@ -97,6 +99,8 @@ void Start() {
     errorPending = false;
     errorCode = 0;
     errorPlace = platform::FarPtr{0, 0};
+    breakHeld = false;
+    breakPending = false;
     HeapStart();
     TakeVectors();
 }
@@ -112,6 +116,13 @@ void SwapVectors() {
         otherVectors[i] = current;
     }
     oursInPlace = !oursInPlace;
+}
+
+void HoldBreak() { breakHeld = true; }
+
+void ReleaseBreak() {
+    breakHeld = false;
+    if (breakPending) ExitProgram(error::kCtrlBreakExitCode);
 }
 
 void ExitProgram(uint16_t code) {
@@ -150,7 +161,15 @@ void RuntimeMain() {
     runtime::ExitProgram(0);
 }
 
-void RuntimeCtrlBreak() { runtime::ExitProgram(runtime::error::kCtrlBreakExitCode); }
+// While breaks are held this runs inside the DOS call that noticed the
+// break, so it may not call DOS itself.
+void RuntimeCtrlBreak() {
+    if (runtime::breakHeld) {
+        runtime::breakPending = true;
+        return;
+    }
+    runtime::ExitProgram(runtime::error::kCtrlBreakExitCode);
+}
 
 void RuntimeDivideError(uint32_t faultOffset) {
     runtime::RunErrorAt(runtime::error::kDivisionByZero,
