@@ -28,7 +28,16 @@ uint16_t CallWithName(uint16_t ax, const ShortStr& name, platform::Registers& re
     registers.ax = ax;
     registers.ds = address.segment;
     registers.dx = address.offset;
+    registers.si = address.offset;  // where the true-name service looks for it
     return Call(registers);
+}
+
+// A NUL-ended answer of DOS's, at most `size` bytes; empty after a failure.
+__attribute__((noinline)) uint16_t TakeText(uint16_t result, const char* text, uint8_t size, ShortStr& into) {
+    into = ShortStr();
+    if (result == 0)
+        for (uint8_t i = 0; i < size && text[i] != '\0'; ++i) into.Append(text[i]);
+    return result;
 }
 
 void SetDta(FindRecord& record) {
@@ -79,6 +88,14 @@ uint16_t Create(const ShortStr& name, uint16_t& handle) {
     platform::Registers registers{};
     registers.cx = 0;
     uint16_t result = CallWithName(uint16_t(kCreate << 8), name, registers);
+    handle = registers.ax;
+    return result;
+}
+
+uint16_t CreateNew(const ShortStr& name, uint16_t& handle) {
+    platform::Registers registers{};
+    registers.cx = 0;
+    uint16_t result = CallWithName(uint16_t(kCreateNew << 8), name, registers);
     handle = registers.ax;
     return result;
 }
@@ -154,6 +171,24 @@ uint16_t SetAttributes(const ShortStr& name, uint16_t attributes) {
     return CallWithName(uint16_t(kAttributes << 8 | 1), name, registers);
 }
 
+uint16_t DeviceInfo(uint16_t handle, uint16_t& info) {
+    platform::Registers registers{};
+    registers.ax = uint16_t(kIoctl << 8 | kIoctlGetDeviceInfo);
+    registers.bx = handle;
+    uint16_t result = Call(registers);
+    info = result == 0 ? registers.dx : 0;
+    return result;
+}
+
+uint16_t TrueName(const ShortStr& name, ShortStr& canonical) {
+    char buffer[128];
+    platform::FarPtr address = platform::AddressOf(buffer);
+    platform::Registers registers{};
+    registers.es = address.segment;
+    registers.di = address.offset;
+    return TakeText(CallWithName(uint16_t(kTrueName << 8), name, registers), buffer, sizeof buffer, canonical);
+}
+
 uint8_t CurrentDrive() {
     platform::Registers registers{};
     registers.setAh(pc::dos::kGetCurrentDrive);
@@ -170,11 +205,7 @@ uint16_t CurrentDirectory(uint8_t drive, ShortStr& path) {
     registers.dx = drive;
     registers.ds = address.segment;
     registers.si = address.offset;
-    uint16_t result = Call(registers);
-    path = ShortStr();
-    if (result == 0)
-        for (uint8_t i = 0; i < sizeof buffer && buffer[i] != '\0'; ++i) path.Append(buffer[i]);
-    return result;
+    return TakeText(Call(registers), buffer, sizeof buffer, path);
 }
 
 int32_t FreeSpace(uint8_t drive) {

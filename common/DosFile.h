@@ -16,6 +16,7 @@ constexpr uint16_t kFileNotFound = pc::dos::kErrorFileNotFound;
 constexpr uint16_t kPathNotFound = pc::dos::kErrorPathNotFound;
 constexpr uint16_t kAccessDenied = pc::dos::kErrorAccessDenied;
 constexpr uint16_t kNoMoreFiles = pc::dos::kErrorNoMoreFiles;
+constexpr uint16_t kFileExists = pc::dos::kErrorFileExists;
 }  // namespace error
 
 // What a directory search leaves in the disk transfer area.
@@ -34,6 +35,8 @@ uint16_t FindNext(FindRecord& record);
 uint16_t Open(const ShortStr& name, uint16_t& handle);
 // Creates the file, or cuts an existing one to nothing; open for both ways.
 uint16_t Create(const ShortStr& name, uint16_t& handle);
+// Creates the file only where no entry has the name (DOS 3 and later).
+uint16_t CreateNew(const ShortStr& name, uint16_t& handle);
 uint16_t Close(uint16_t handle);
 uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
 uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
@@ -50,6 +53,10 @@ uint16_t Delete(const ShortStr& name);
 uint16_t Rename(const ShortStr& oldName, const ShortStr& newName);
 uint16_t GetAttributes(const ShortStr& name, uint16_t& attributes);
 uint16_t SetAttributes(const ShortStr& name, uint16_t attributes);
+// The handle's IOCTL device information: kDeviceInfoIsDevice for a character device.
+uint16_t DeviceInfo(uint16_t handle, uint16_t& info);
+// DOS's own full form of a name (DOS 3 and later).
+uint16_t TrueName(const ShortStr& name, ShortStr& canonical);
 
 // Drive numbers: 0 the current drive, 1 A, 2 B, ...
 uint8_t CurrentDrive();  // 0 = A

@@ -6,12 +6,14 @@
 #include "common/TextHelpers.h"
 #include "runtime/Heap.h"
 #include "runtime/ProgramArgs.h"
+#include "runtime/Runtime.h"
 
 ShortStr ProgramPath;
 ShortStr SplitDir;
 ShortStr SplitName;
 ShortStr SplitExt;
 uint16_t FileIoResult;
+uint8_t FileFoundAttributes;
 uint16_t CopyResult;
 ShortStr CopyKeptName;
 
@@ -25,24 +27,7 @@ constexpr uint8_t kOrdinaryFiles = dosfile::attr::kArchive;  // search attribute
 
 ShortStr workPath;  // shared by LocateFile, IsDirectory and JoinPath
 
-// Temporary files this run had to keep because they hold the only new copy
-// of a file whose old output was already deleted: later copies into the same
-// directory must not overwrite them. Past the last slot no copy is made.
-constexpr uint8_t kKeptSlots = 4;
-ShortStr keptTemporaries[kKeptSlots];
-uint8_t keptCount;
-
-bool MustNotOverwrite(const ShortStr& temporary) {
-    if (keptCount > kKeptSlots) return true;
-    for (uint8_t i = 0; i < keptCount; ++i)
-        if (keptTemporaries[i] == temporary) return true;
-    return false;
-}
-
-void Keep(const ShortStr& temporary) {
-    if (keptCount < kKeptSlots) keptTemporaries[keptCount] = temporary;
-    ++keptCount;
-}
+bool dosThreeOrLater;  // true names and create-new are there
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -50,7 +35,9 @@ bool IsRoot(const ShortStr& path) { return path.Length() == 3 && path[2] == ':' 
 
 bool AnyEntry(const ShortStr& filespec) {
     dosfile::FindRecord record;
-    return dosfile::FindFirst(filespec, kOrdinaryFiles, record) == 0;
+    bool found = dosfile::FindFirst(filespec, kOrdinaryFiles, record) == 0;
+    FileFoundAttributes = record.attributes;
+    return found;
 }
 
 // Whether DOS knows `name` as something other than a directory or a volume
@@ -64,8 +51,8 @@ bool IsFileEntry(const ShortStr& name) {
 }  // namespace
 
 void InitProgramPath() {
-    ProgramPath = AskDosMajor() >= 3 ? runtime::ProgramNameBehindEnvironment() : ShortStr();
-    keptCount = 0;
+    dosThreeOrLater = AskDosMajor() >= 3;
+    ProgramPath = dosThreeOrLater ? runtime::ProgramNameBehindEnvironment() : ShortStr();
 }
 
 ShortStr ExpandPath(const ShortStr& name) {
@@ -222,10 +209,65 @@ ShortStr ShortenPath(const ShortStr& path, uint8_t width) {
     return tail;
 }
 
+ShortStr TrueName(const ShortStr& name) {
+    ShortStr result;
+    if (dosThreeOrLater && dosfile::TrueName(name, result) == 0) return result;
+    ShortStr expanded = ExpandPath(name);
+    result = ShortStr();
+    uint8_t kept = 0, limit = 255;  // the drive and colon stay whole
+    for (uint16_t i = 1; i <= expanded.Length(); ++i) {
+        char c = expanded[i];
+        if (c == '\\') {
+            kept = 0;
+            limit = 8;
+        } else if (c == '.' && limit == 8) {
+            kept = 0;
+            limit = 3;
+        } else if (kept++ >= limit) {
+            continue;
+        }
+        result.Append(c);
+    }
+    return result;
+}
+
+bool IsCharacterDevice(const ShortStr& name) {
+    uint16_t handle, info = 0;
+    SetOpenMode(OpenAccess::kRead, OpenShare::kDenyNone);
+    uint16_t opened = dosfile::Open(name, handle);
+    RestoreOpenMode();
+    if (opened != 0) return false;
+    dosfile::DeviceInfo(handle, info);
+    dosfile::Close(handle);
+    return (info & pc::dos::kDeviceInfoIsDevice) != 0;
+}
+
+bool IsFoundDevice(const ShortStr& name, uint8_t attributes) {
+    if ((attributes & dosfile::attr::kDevice) != 0) return true;
+    return attributes == 0 && !dosThreeOrLater && IsCharacterDevice(name);
+}
+
 // --- The copy engine
 
-void CopyFile(const ShortStr& source, const ShortStr& destination) {
+namespace {
+
+// The temporary file, made only where no file has its name: on DOS 2, which
+// has no create-new, after a look for any entry of that name.
+uint16_t CreateTemporary(const ShortStr& temporary, uint16_t& handle) {
+    if (dosThreeOrLater) return dosfile::CreateNew(temporary, handle);
+    uint16_t attributes;
+    if (dosfile::GetAttributes(temporary, attributes) == 0) return dosfile::error::kFileExists;
+    return dosfile::Create(temporary, handle);
+}
+
+}  // namespace
+
+void CopyFile(const ShortStr& source, const ShortStr& destination, uint8_t outputAttributes) {
     CopyKeptName = ShortStr();
+    ShortStr temporary = ExpandPath(JoinPath(PathDir(destination), kCopyTemporaryName));
+    // PathDir has split the destination: its name and extension, cut as DOS cuts them.
+    CopyResult = copy_result::kTemporaryName;
+    if (ShortStr(SplitName).Append(SplitExt) == kCopyTemporaryName) return;
     CopyResult = copy_result::kInputOpen;
     uint16_t input, output;
     SetOpenMode(OpenAccess::kRead, OpenShare::kDenyNone);
@@ -238,10 +280,13 @@ void CopyFile(const ShortStr& source, const ShortStr& destination) {
         return;
     }
 
-    ShortStr temporary = ExpandPath(JoinPath(PathDir(destination), kCopyTemporaryName));
     CopyResult = copy_result::kOutputOpen;
-    if (MustNotOverwrite(temporary) || dosfile::Create(temporary, output) != 0) {
+    uint16_t created = CreateTemporary(temporary, output);
+    if (created != 0) {
         dosfile::Close(input);
+        if (created == dosfile::error::kFileExists)
+            CopyResult = TrueName(source) == TrueName(temporary) ? copy_result::kTemporaryName
+                                                                 : copy_result::kTemporaryExists;
         return;
     }
     auto abandon = [&](uint16_t result) {
@@ -289,6 +334,22 @@ void CopyFile(const ShortStr& source, const ShortStr& destination) {
         return;
     }
 
+    // The old output's hidden and system bits, read back: a DOS that only
+    // says it set them would have the new copy drop them unseen.
+    uint8_t keep = outputAttributes & (dosfile::attr::kHidden | dosfile::attr::kSystem);
+    if (keep != 0) {
+        uint16_t attributes = 0;
+        uint16_t wanted = uint16_t(keep | dosfile::attr::kArchive);
+        if (dosfile::SetAttributes(temporary, wanted) != 0 || dosfile::GetAttributes(temporary, attributes) != 0 ||
+            (attributes & wanted) != wanted) {
+            dosfile::Delete(temporary);
+            CopyResult = copy_result::kOutputAttributes;
+            return;
+        }
+    }
+
+    // A break between the delete and the rename would leave no output.
+    runtime::HoldBreak();
     DeleteFile(destination);
     bool oldOutputGone = FileIoResult == 0;
     RenameFile(temporary, destination);
@@ -296,13 +357,10 @@ void CopyFile(const ShortStr& source, const ShortStr& destination) {
         CopyResult = copy_result::kRename;
         // With the old output deleted the temporary file is the only copy
         // there: keep it, so that nothing the user had is lost.
-        if (oldOutputGone) {
-            CopyKeptName = temporary;
-            Keep(temporary);
-        } else {
-            dosfile::Delete(temporary);
-        }
+        if (oldOutputGone) CopyKeptName = temporary;
+        else dosfile::Delete(temporary);
     }
+    runtime::ReleaseBreak();
 }
 
 const char* CopyResultText(uint16_t result) {
@@ -314,6 +372,9 @@ const char* CopyResultText(uint16_t result) {
         case copy_result::kOutputTime: return "Could not set output file time";
         case copy_result::kRename: return "Could not rename temporary file";
         case copy_result::kBufferMemory: return "Insufficient memory for I/O buffer";
+        case copy_result::kTemporaryExists: return "Temporary file FILESPEC.$$$ already exists";
+        case copy_result::kTemporaryName: return "FILESPEC.$$$ is reserved for the temporary file";
+        case copy_result::kOutputAttributes: return "Could not set output file attributes";
         default: return "";
     }
 }

@@ -26,11 +26,23 @@ ShortStr PathName(const ShortStr& path);
 ShortStr PathExt(const ShortStr& path);  // with its dot; or empty
 bool IsDirectory(const ShortStr& path);
 bool FileExists(const ShortStr& name);  // ordinary and read-only files only
+extern uint8_t FileFoundAttributes;     // what the last FileExists found
 bool FileExistsOnPath(const ShortStr& name);
 ShortStr JoinPath(const ShortStr& directory, const ShortStr& name);
 void DeleteFile(const ShortStr& name);
 void RenameFile(const ShortStr& oldName, const ShortStr& newName);
 ShortStr ShortenPath(const ShortStr& path, uint8_t width);
+// The name as DOS really uses it, for telling whether two names are one file:
+// DOS's own full form where it has one (DOS 3 and later), else the expansion
+// with each part cut to 8.3 as DOS cuts it.
+ShortStr TrueName(const ShortStr& name);
+// Whether the name opens a character device (CON, NUL, PRN, COM1...), which
+// DOS finds under its name in any directory and with any extension.
+bool IsCharacterDevice(const ShortStr& name);
+// The same for a name that a directory search found with `attributes`: DOS 3
+// and later mark a device 40h there; DOS 2 gives it none, so only then is
+// the name opened to ask.
+bool IsFoundDevice(const ShortStr& name, uint8_t attributes);
 
 // The copy engine's results, and the text each one is reported with.
 namespace copy_result {
@@ -42,6 +54,9 @@ constexpr uint16_t kOutputWrite = 4;
 constexpr uint16_t kOutputTime = 5;
 constexpr uint16_t kRename = 6;
 constexpr uint16_t kBufferMemory = 7;
+constexpr uint16_t kTemporaryExists = 8;  // a file of the temporary file's name is there
+constexpr uint16_t kTemporaryName = 9;    // the source or the destination is that file
+constexpr uint16_t kOutputAttributes = 10;
 }  // namespace copy_result
 extern uint16_t CopyResult;
 // The temporary file's full name when a failed rename left the new copy
@@ -50,6 +65,9 @@ extern ShortStr CopyKeptName;
 constexpr char kCopyTemporaryName[] = "FILESPEC.$$$";
 
 // Copies through FILESPEC.$$$ in the destination's directory, gives the copy
-// the source's time stamp, then puts it in the destination's place.
-void CopyFile(const ShortStr& source, const ShortStr& destination);
+// the source's time stamp, then puts it in the destination's place. The
+// temporary file is never made over a file that is there already. The hidden
+// and system bits of `outputAttributes` (the old output's, as the caller
+// found them) go on to the new copy.
+void CopyFile(const ShortStr& source, const ShortStr& destination, uint8_t outputAttributes = 0);
 const char* CopyResultText(uint16_t result);

@@ -52,6 +52,8 @@ constexpr uint8_t kFindFirst = 0x4E;
 constexpr uint8_t kFindNext = 0x4F;
 constexpr uint8_t kRename = 0x56;
 constexpr uint8_t kFileTime = 0x57;  // AL 0 get, 1 set
+constexpr uint8_t kCreateNew = 0x5B;  // fails with kErrorFileExists where the name is taken (DOS 3+)
+constexpr uint8_t kTrueName = 0x60;   // DS:SI name, ES:DI 128 bytes for DOS's own form of it (DOS 3+)
 // The first service of the handle family: a critical error there comes back
 // as 150 plus its code, below it as FFFFh.
 constexpr uint8_t kFirstHandleService = 0x39;
@@ -71,6 +73,7 @@ constexpr uint16_t kErrorInvalidAccess = 12;
 constexpr uint16_t kErrorInvalidDrive = 15;
 constexpr uint16_t kErrorNotSameDevice = 17;
 constexpr uint16_t kErrorNoMoreFiles = 18;
+constexpr uint16_t kErrorFileExists = 80;
 constexpr uint16_t kCriticalErrorBase = 150;
 // Codes the critical-error handler receives (low byte of DI).
 constexpr uint8_t kCriticalWriteProtect = 0;
@@ -84,6 +87,7 @@ constexpr uint8_t kSystem = 0x04;
 constexpr uint8_t kVolume = 0x08;
 constexpr uint8_t kDirectory = 0x10;
 constexpr uint8_t kArchive = 0x20;
+constexpr uint8_t kDevice = 0x40;  // what a search reports for a character device's name
 }  // namespace attr
 }  // namespace dos
 

@@ -23,6 +23,8 @@ constexpr uint8_t kTakenCount = sizeof kTakenVectors / sizeof kTakenVectors[0];
 
 platform::FarPtr otherVectors[kTakenCount];  // while ours are in place: the system's
 bool errorPending;
+bool breakHeld;
+bool breakPending;
 uint16_t errorCode;
 platform::FarPtr errorPlace;
 
@@ -109,6 +111,13 @@ void SwapVectors() {
     oursInPlace = !oursInPlace;
 }
 
+void HoldBreak() { breakHeld = true; }
+
+void ReleaseBreak() {
+    breakHeld = false;
+    if (breakPending) ExitProgram(error::kCtrlBreakExitCode);
+}
+
 void ExitProgram(uint16_t code) {
     // An exit step may end the program again (a failed final write): the
     // chain then simply goes on from where it stands.
@@ -145,7 +154,15 @@ void RuntimeMain() {
     runtime::ExitProgram(0);
 }
 
-void RuntimeCtrlBreak() { runtime::ExitProgram(runtime::error::kCtrlBreakExitCode); }
+// While breaks are held this runs inside the DOS call that noticed the
+// break, so it may not call DOS itself.
+void RuntimeCtrlBreak() {
+    if (runtime::breakHeld) {
+        runtime::breakPending = true;
+        return;
+    }
+    runtime::ExitProgram(runtime::error::kCtrlBreakExitCode);
+}
 
 void RuntimeDivideError(uint32_t faultOffset) {
     runtime::RunErrorAt(runtime::error::kDivisionByZero,

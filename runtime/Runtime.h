@@ -39,6 +39,13 @@ uint16_t PrefixSegment();
 extern uint8_t OpenMode;
 constexpr uint8_t kOpenModeAtStart = 2;
 
+// Ctrl-Break held off, for a few DOS calls that must not be parted (a file
+// deleted and another given its name). While held, a break DOS notices is
+// only recorded and DOS carries on; ReleaseBreak then ends the program as the
+// break would have, exit steps and all.
+void HoldBreak();
+void ReleaseBreak();
+
 // Exchanges the vectors the run time has taken over with the ones it found,
 // so that a child program runs with the system's handlers; a second call
 // takes them back.
@@ -52,6 +59,8 @@ void ProgramMain();
 
 extern "C" {
 [[noreturn]] void RuntimeMain();
-[[noreturn]] void RuntimeCtrlBreak();
+// Interrupt 23h: ends the program with the break's exit code, or, while
+// breaks are held, records the break and returns so that DOS carries on.
+void RuntimeCtrlBreak();
 [[noreturn]] void RuntimeDivideError(uint32_t faultOffset);
 }

@@ -71,10 +71,17 @@ DataSegmentInCode:
 StackPointerInCode:                     # SP across a service call (see DosCallInterrupt)
         .word   0
 
-# Ctrl-C or Ctrl-Break noticed by DOS during console I/O. DOS calls this on
-# the program's own stack; the run time ends the program from here.
+# Ctrl-C or Ctrl-Break noticed by DOS. DOS calls this on the program's own
+# stack; the run time ends the program from here, unless it holds breaks
+# off: then it records the break and returns, and the IRET lets DOS carry on
+# with the call it was making, every register as it was.
         .globl DosCtrlBreakHandler
 DosCtrlBreakHandler:
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
         movw    %cs:DataSegmentInCode, %ax
         movw    %ax, %ds
         movw    %ax, %es
@@ -82,6 +89,12 @@ DosCtrlBreakHandler:
         cld
         sti
         calll   RuntimeCtrlBreak
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        iret
 
 # Division overflow (interrupt 0): a run-time error at the faulting instruction.
         .globl DosDivideErrorHandler

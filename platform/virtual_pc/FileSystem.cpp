@@ -82,13 +82,18 @@ bool Matches(const std::string& patternField, const std::string& name) {
 
 bool HasWildCards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
-// DOS finds its console device under this name in any directory, with any extension.
-bool NamesConsole(const std::string& name) {
+// DOS finds a character device under its name in any directory, with any
+// extension: the device's name, or "" for a name that is no device's.
+std::string DeviceNamed(const std::string& name) {
+    static const char* const kDevices[] = {"CON",  "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1", "COM2",
+                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
     size_t start = name.find_last_of("\\:");
     std::string leaf = name.substr(start == std::string::npos ? 0 : start + 1);
     leaf = leaf.substr(0, leaf.find('.'));
     for (char& c : leaf) c = Upper(c);
-    return leaf == "CON";
+    for (const char* device : kDevices)
+        if (leaf == device) return leaf;
+    return "";
 }
 
 }  // namespace
@@ -146,7 +151,7 @@ struct FileSystem::Handle {
     uint32_t position = 0;
     bool written = false;
     bool timeSet = false;
-    bool console = false;  // the console device: writes go to the screen, node is a stand-in
+    std::string device;  // a character device's name: node is a stand-in; CON writes to the screen
 };
 
 struct FileSystem::Search {
@@ -163,6 +168,7 @@ struct FileSystem::Fault {
     std::string nameHas;
     int countdown;
     uint16_t shortBytes;
+    bool ctrlBreak;  // not a failure: DOS notices a Ctrl-Break at the call
 };
 
 // A name taken apart: its drive and its parts below the root, all in DOS's form.
@@ -283,7 +289,13 @@ void FileSystem::FailCall(uint8_t service, uint16_t dosError, const std::string&
                           uint16_t shortBytes) {
     std::string upper;
     for (char c : nameHas) upper += Upper(c);
-    faults_.push_back(Fault{service, dosError, upper, nth, shortBytes});
+    faults_.push_back(Fault{service, dosError, upper, nth, shortBytes, false});
+}
+
+void FileSystem::BreakAtCall(uint8_t service, const std::string& nameHas, int nth) {
+    std::string upper;
+    for (char c : nameHas) upper += Upper(c);
+    faults_.push_back(Fault{service, 0, upper, nth, 0, true});
 }
 
 // --- Inspecting
@@ -487,6 +499,10 @@ bool FileSystem::Injected(uint8_t service, const std::string& name, Registers& r
         if (fault.service != service || fault.countdown <= 0) continue;
         if (!fault.nameHas.empty() && name.find(fault.nameHas) == std::string::npos) continue;
         if (--fault.countdown != 0) continue;
+        if (fault.ctrlBreak) {
+            machine_.CtrlBreak();  // returns when the program holds breaks off: DOS carries on
+            return false;
+        }
         if (service == kWriteHandle && fault.dosError == 0) {
             r.ax = fault.shortBytes;  // the caller writes this much and stops
             return false;
@@ -530,6 +546,8 @@ bool FileSystem::Serve(Registers& r) {
         case kGetFreeSpace: FreeSpace(r); return true;
         case kChangeDirectory: ChangeDirectory(r); return true;
         case kCreate: CreateFile(r); return true;
+        case kCreateNew: CreateFile(r); return true;
+        case kTrueName: TrueName(r); return true;
         case kOpen: OpenFile(r); return true;
         case kClose: CloseFile(r); return true;
         case kReadHandle: ReadFile(r); return true;
@@ -607,10 +625,16 @@ void FileSystem::ChangeDirectory(Registers& r) {
 }
 
 void FileSystem::CreateFile(Registers& r) {
+    const uint8_t service = r.ah();
+    if (service == kCreateNew && machine_.DosMajor() < 3) throw RigError("create-new (5Bh) asked of DOS 2");
     std::string name = ReadName(r.ds, r.dx);
     Resolved resolved = Resolve(name, true);
     std::string full = resolved.error == 0 && !resolved.parts.empty() ? resolved.Full() : name;
-    if (Injected(kCreate, full, r)) return;
+    if (Injected(service, full, r)) return;
+    if (!DeviceNamed(name).empty()) {  // a create opens the device
+        OpenDevice(DeviceNamed(name), 2, r);
+        return;
+    }
     if (resolved.error != 0 || resolved.parts.empty() || HasWildCards(name)) {
         Fail(r, kErrorPathNotFound);
         return;
@@ -626,6 +650,10 @@ void FileSystem::CreateFile(Registers& r) {
     for (auto& child : parent->children)
         if (child != nullptr && child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
     if (node != nullptr) {
+        if (service == kCreateNew) {
+            Fail(r, kErrorFileExists);
+            return;
+        }
         if (node->IsDirectory() || (node->attributes & attr::kReadOnly) != 0) {
             Fail(r, kErrorAccessDenied);
             return;
@@ -672,16 +700,8 @@ void FileSystem::OpenFile(Registers& r) {
         Fail(r, kErrorInvalidAccess);
         return;
     }
-    if (NamesConsole(name)) {
-        uint16_t handle = kFirstFileHandle;
-        while (handles_.count(handle) != 0) ++handle;
-        if (handle > kLastHandle) {
-            Fail(r, kErrorTooManyOpenFiles);
-            return;
-        }
-        handles_[handle] = Handle{std::make_shared<Node>(), "CON", nullptr, uint8_t(mode & 7)};
-        handles_[handle].console = true;
-        r.ax = handle;
+    if (!DeviceNamed(name).empty()) {
+        OpenDevice(DeviceNamed(name), uint8_t(mode & 7), r);
         return;
     }
     if (resolved.error != 0) {
@@ -717,6 +737,26 @@ void FileSystem::OpenFile(Registers& r) {
     r.ax = handle;
 }
 
+void FileSystem::OpenDevice(const std::string& device, uint8_t access, Registers& r) {
+    uint16_t handle = kFirstFileHandle;
+    while (handles_.count(handle) != 0) ++handle;
+    if (handle > kLastHandle) {
+        Fail(r, kErrorTooManyOpenFiles);
+        return;
+    }
+    handles_[handle] = Handle{std::make_shared<Node>(), device, nullptr, access};
+    handles_[handle].device = device;
+    r.ax = handle;
+}
+
+uint16_t FileSystem::DeviceInfo(uint16_t handle) const {
+    const Handle& file = handles_.at(handle);
+    if (file.device.empty()) return uint16_t(file.drive->letter - 'A');  // a file, and its drive
+    if (file.device == "CON") return 0x80D3;
+    if (file.device == "NUL") return 0x8084;
+    return 0x80C0;
+}
+
 void FileSystem::CloseFile(Registers& r) {
     auto handle = handles_.find(r.bx);
     if (handle == handles_.end()) {
@@ -741,8 +781,12 @@ void FileSystem::ReadFile(Registers& r) {
     Handle& file = handle->second;
     if (Injected(kReadHandle, file.fullName, r)) return;
     bool garble = std::exchange(garbleRead_, false);
-    if (file.access == 1 || file.console) {  // no keyboard input through the console here
+    if (file.access == 1 || file.device == "CON") {  // no keyboard input through the console here
         Fail(r, kErrorAccessDenied);
+        return;
+    }
+    if (!file.device.empty()) {  // the other devices have nothing to read
+        r.ax = 0;
         return;
     }
     if (DriveFails(*file.drive, false, kReadHandle, r)) return;
@@ -772,8 +816,9 @@ void FileSystem::WriteFile(Registers& r) {
         Fail(r, kErrorAccessDenied);
         return;
     }
-    if (file.console) {
-        machine_.WriteConsole(std::string(reinterpret_cast<const char*>(machine_.Resolve(FarPtr{r.dx, r.ds}, r.cx)), r.cx));
+    if (!file.device.empty()) {
+        if (file.device == "CON")
+            machine_.WriteConsole(std::string(reinterpret_cast<const char*>(machine_.Resolve(FarPtr{r.dx, r.ds}, r.cx)), r.cx));
         r.ax = r.cx;
         return;
     }
@@ -893,6 +938,16 @@ void FileSystem::FindFirst(Registers& r) {
         Fail(r, kErrorPathNotFound);
         return;
     }
+    const std::string device = HasWildCards(name) ? "" : DeviceNamed(name);
+    if (!device.empty()) {  // DOS reports the device itself, whatever the search attribute
+        uint8_t* record = machine_.Resolve(dta_, 43);
+        std::memset(record, 0, 43);
+        record[21] = machine_.DosMajor() >= 3 ? attr::kDevice : 0;  // DOS 2 marks it with nothing
+        uint32_t time = NowPacked();
+        for (int i = 0; i < 4; ++i) record[22 + i] = uint8_t(time >> (8 * i));
+        std::memcpy(record + 30, device.data(), device.size());
+        return;
+    }
     std::shared_ptr<Node> directory = Walk(resolved, resolved.parts.size() - 1);
     // Keep the original pattern text: EightThree has cut it already, but "*" must stay.
     std::string patternText = name.substr(name.find_last_of("\\:") == std::string::npos ? 0 : name.find_last_of("\\:") + 1);
@@ -1001,6 +1056,20 @@ void FileSystem::Rename(Registers& r) {
         oldParent->Free(node.get());
         newParent->Place(node);
     }
+}
+
+void FileSystem::TrueName(Registers& r) {
+    if (machine_.DosMajor() < 3) throw RigError("true name (60h) asked of DOS 2");
+    std::string name = ReadName(r.ds, r.si);
+    Resolved resolved = Resolve(name, false);
+    if (Injected(kTrueName, resolved.error == 0 ? resolved.Full() : name, r)) return;
+    if (resolved.error != 0) {
+        Fail(r, resolved.error);
+        return;
+    }
+    std::string full = resolved.Full();
+    uint8_t* buffer = machine_.Resolve(FarPtr{r.di, r.es}, 128);
+    std::memcpy(buffer, full.c_str(), full.size() + 1);
 }
 
 void FileSystem::FileTime(Registers& r) {

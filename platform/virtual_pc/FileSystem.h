@@ -73,6 +73,9 @@ public:
     // (a disk that reads back other data than it was given, without an error).
     void FailCall(uint8_t service, uint16_t dosError, const std::string& nameHas = "", int nth = 1,
                   uint16_t shortBytes = 0);
+    // At the n-th such call DOS notices a Ctrl-Break first (as with BREAK ON)
+    // and calls interrupt 23h; the call goes on if the handler returns.
+    void BreakAtCall(uint8_t service, const std::string& nameHas = "", int nth = 1);
 
     // --- Inspecting
     bool Exists(const std::string& fullName) const;
@@ -90,6 +93,7 @@ public:
     // Returns false when `r` holds a service this module does not answer.
     bool Serve(platform::Registers& r);
     bool OwnsHandle(uint16_t handle) const;
+    uint16_t DeviceInfo(uint16_t handle) const;  // IOCTL 4400h of an owned handle
     void ProgramStarts();
     void ProgramEnds();
 
@@ -126,6 +130,8 @@ private:
     void FindNext(platform::Registers& r);
     void Rename(platform::Registers& r);
     void FileTime(platform::Registers& r);
+    void TrueName(platform::Registers& r);
+    void OpenDevice(const std::string& device, uint8_t access, platform::Registers& r);
     void FreeSpace(platform::Registers& r);
     void CurrentDirectory(platform::Registers& r);
     void Removable(platform::Registers& r);

@@ -536,12 +536,8 @@ void VirtualPc::DosWrite(Registers& r) {
 }
 
 void VirtualPc::WriteStdOut(const std::string& bytes, Registers& r) {
-    if (stdoutKind_ == StdOut::Device && ++consoleWrites_ == breakAtWrite_) {
-        // DOS notices the Ctrl-Break before it writes and calls interrupt 23h.
-        if (Vector(pc::interrupt::kCtrlBreak).segment != layout::kRuntimeHandlers)
-            throw RigError("Ctrl-Break with the system's handler: the program would end without its exit steps");
-        RuntimeCtrlBreak();
-    }
+    // DOS notices the Ctrl-Break before it writes.
+    if (stdoutKind_ == StdOut::Device && ++consoleWrites_ == breakAtWrite_) CtrlBreak();
     std::string accepted = bytes;
     if (failStdOut_) {
         if (stdoutAcceptBytes_ == 0 && stdoutFailError_ != 0) {
@@ -555,6 +551,12 @@ void VirtualPc::WriteStdOut(const std::string& bytes, Registers& r) {
     writes_.push_back(OutputWrite{accepted});
     if (stdoutKind_ == StdOut::Device) ShowOnScreen(accepted);
     r.ax = uint16_t(accepted.size());
+}
+
+void VirtualPc::CtrlBreak() {
+    if (Vector(pc::interrupt::kCtrlBreak).segment != layout::kRuntimeHandlers)
+        throw RigError("Ctrl-Break with the system's handler: the program would end without its exit steps");
+    RuntimeCtrlBreak();
 }
 
 // What DOS's console driver does with the text: the BIOS teletype at the
@@ -646,7 +648,7 @@ void VirtualPc::DosExec(Registers& r) {
 void VirtualPc::DosIoctl(Registers& r) {
     if (r.al() != pc::dos::kIoctlGetDeviceInfo) throw RigError("IOCTL " + Hex(r.al(), 2) + "h is not provided");
     if (files_->OwnsHandle(r.bx)) {
-        r.dx = 0x0002;  // a file on drive C:
+        r.dx = files_->DeviceInfo(r.bx);
         return;
     }
     if (r.bx > 4) {

@@ -151,6 +151,9 @@ public:
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow();  // the date and time, packed as a directory entry holds them
     void WriteConsole(const std::string& text) { ShowOnScreen(text); }  // DOS's console device
+    // DOS has noticed a Ctrl-Break: it calls interrupt 23h, which ends the
+    // program or, while it holds breaks off, returns.
+    void CtrlBreak();
 
 private:
     void InstallBios();

@@ -12,6 +12,7 @@ namespace {
 using vpc::attr::kArchive;
 using vpc::attr::kHidden;
 using vpc::attr::kReadOnly;
+using vpc::attr::kSystem;
 
 class FilePathTest : public MachineTest {
 protected:
@@ -158,6 +159,44 @@ TEST_F(FilePathTest, ProgramPathIsEmptyOnDos2) {
 
 // --- The copy engine
 
+TEST_F(FilePathTest, TrueNamesAreTheNamesDosReallyUses) {
+    struct Case {
+        const char* name;
+        const char* trueName;
+    } cases[] = {
+        {"a.txtxx", "C:\\WORK\\A.TXT"},
+        {"C:\\work\\LONGERNAME.TEXT", "C:\\WORK\\LONGERNA.TEX"},
+        {"..\\Work\\sub\\..\\a.txt", "C:\\WORK\\A.TXT"},
+        {"a:x", "A:\\DOCS\\X"},
+        {"C:\\DIRECTORYX\\F.ABCD", "C:\\DIRECTOR\\F.ABC"},
+    };
+    for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
+        pc.SetDosVersion(major, 10);
+        for (const Case& c : cases)
+            EXPECT_EQ(Run([&] { return TrueName(S(c.name)); }), c.trueName) << c.name << " on DOS " << int(major);
+    }
+}
+
+TEST_F(FilePathTest, DevicesAreFoundUnderTheirNamesAnywhere) {
+    pc.Files().AddFile("C:\\WORK\\FILE.TXT", "x", kArchive | kHidden);
+    struct Case {
+        const char* name;
+        bool device;
+    } cases[] = {
+        {"CON", true}, {"nul", true}, {"PRN.TXT", true}, {"C:\\WORK\\SUB\\CLOCK$", true}, {"A:COM1.X", true},
+        {"FILE.TXT", false}, {"MISSING.TXT", false}, {"SUB", false}, {"C:\\", false}, {"CONSOLE", false},
+    };
+    for (const Case& c : cases) {
+        bool device = true;
+        RunProgram([&] {
+            InitProgramPath();
+            device = IsCharacterDevice(S(c.name));
+        });
+        EXPECT_EQ(device, c.device) << c.name;
+        EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0) << c.name;
+    }
+}
+
 class CopyFileTest : public MachineTest {
 protected:
     CopyFileTest() {
@@ -205,11 +244,126 @@ TEST_F(CopyFileTest, ReadsAreWholeBuffersAndTheStampComesAfterTheLastWrite) {
     EXPECT_EQ(std::find(services.rbegin(), stamp, 0x40), stamp) << "no write after the stamp";
 }
 
-TEST_F(CopyFileTest, AnExistingTemporaryFileIsOverwritten) {
-    pc.Files().AddFile("C:\\DST\\FILESPEC.$$$", std::string(100000, 't'));
-    EXPECT_EQ(Copy(), 0);
-    EXPECT_TRUE(pc.Files().Info("C:\\DST\\IN.DAT").bytes == input_);
-    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+// A file of the temporary file's name is the user's: the copy is refused and
+// every file stays as it was, whatever its attributes and the DOS version.
+TEST_F(CopyFileTest, AFileOfTheTemporaryFilesNameIsNeverOverwritten) {
+    struct Case {
+        const char* situation;
+        uint8_t dosMajor;
+        const char* source;
+        const char* destination;
+        uint8_t temporaryAttributes;  // of a C:\DST\FILESPEC.$$$ there beforehand; 0: none there
+        uint16_t result;
+    } cases[] = {
+        {"a file of that name", 5, "C:\\SRC\\IN.DAT", "C:\\DST\\IN.DAT", kArchive, copy_result::kTemporaryExists},
+        {"a hidden one", 5, "C:\\SRC\\IN.DAT", "C:\\DST\\IN.DAT", kArchive | kHidden, copy_result::kTemporaryExists},
+        {"on DOS 2, without create-new", 2, "C:\\SRC\\IN.DAT", "C:\\DST\\IN.DAT", kHidden,
+         copy_result::kTemporaryExists},
+        {"the source is that file", 5, "C:\\DST\\FILESPEC.$$$", "C:\\DST\\IN.DAT", kArchive,
+         copy_result::kTemporaryName},
+        {"the source is that file, on DOS 2", 2, "c:\\dst\\filespec.$$$", "C:\\DST\\IN.DAT", kArchive,
+         copy_result::kTemporaryName},
+        {"the output is that file", 5, "C:\\SRC\\IN.DAT", "C:\\DST\\FILESPEC.$$$", kArchive,
+         copy_result::kTemporaryName},
+        {"the output is that name, no file there", 5, "C:\\SRC\\IN.DAT", "C:\\DST\\filespec.$$$", 0,
+         copy_result::kTemporaryName},
+        {"the output is that name cut to 8.3", 5, "C:\\SRC\\IN.DAT", "C:\\DST\\FILESPECXX.$$$X", 0,
+         copy_result::kTemporaryName},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.SetDosVersion(c.dosMajor, 10);
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        if (c.temporaryAttributes != 0) machine.Files().AddFile("C:\\DST\\FILESPEC.$$$", "mine", c.temporaryAttributes);
+        uint16_t result = 99;
+        machine.Run([&] {
+            InitProgramPath();
+            CopyFile(S(c.source), S(c.destination));
+            result = CopyResult;
+        }, "");
+        EXPECT_EQ(result, c.result) << c.situation;
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "old") << c.situation;
+        EXPECT_TRUE(machine.Files().Info("C:\\SRC\\IN.DAT").bytes == input_) << c.situation;
+        if (c.temporaryAttributes != 0) {
+            EXPECT_EQ(machine.Files().Info("C:\\DST\\FILESPEC.$$$").bytes, "mine") << c.situation;
+            EXPECT_EQ(machine.Files().Info("C:\\DST\\FILESPEC.$$$").attributes, c.temporaryAttributes) << c.situation;
+        } else {
+            EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$")) << c.situation;
+        }
+        EXPECT_EQ(machine.Files().List("C:\\DST").size(), c.temporaryAttributes != 0 ? 2u : 1u) << c.situation;
+        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << c.situation;
+    }
+}
+
+TEST_F(CopyFileTest, TheOldOutputsHiddenAndSystemBitsGoOnToTheCopy) {
+    struct Case {
+        uint8_t old;
+        uint8_t copy;
+    } cases[] = {
+        {kArchive | kHidden, kArchive | kHidden},
+        {kSystem, kArchive | kSystem},
+        {kHidden | kSystem | kArchive, kHidden | kSystem | kArchive},
+        {kArchive, kArchive},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive | kReadOnly, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddFile("C:\\DST\\IN.DAT", "old", c.old);
+        uint16_t result = 99;
+        machine.Run([&] {
+            InitProgramPath();
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), c.old);
+            result = CopyResult;
+        }, "");
+        EXPECT_EQ(result, 0) << int(c.old);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "new") << int(c.old);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").attributes, c.copy) << int(c.old);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").time, vpc::PackedTime(2024, 5, 1, 10, 20, 30)) << int(c.old);
+        EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+    }
+}
+
+// A DOS that cannot set the bits, or only says it did: the old output stays.
+TEST_F(CopyFileTest, BitsThatDoNotTakeLeaveTheOldOutput) {
+    for (uint16_t dosError : {uint16_t(5), uint16_t(0)}) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+        if (dosError != 0) machine.Files().FailCall(0x43, dosError, "FILESPEC", 1);
+        else machine.Files().FailCall(0x43, 5, "FILESPEC", 2);  // the set went through; reading back fails
+        uint16_t result = 99;
+        machine.Run([&] {
+            InitProgramPath();
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), kArchive | kHidden);
+            result = CopyResult;
+        }, "");
+        EXPECT_EQ(result, copy_result::kOutputAttributes);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "old");
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").attributes, kArchive | kHidden);
+        EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+    }
+}
+
+// DOS notices a Ctrl-Break (BREAK ON) at the delete or the rename: the copy
+// takes the output's name first, then the program ends as a break ends it.
+TEST_F(CopyFileTest, ABreakBetweenTheDeleteAndTheRenameWaitsForTheRename) {
+    for (uint8_t service : {uint8_t(0x41), uint8_t(0x56)}) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        machine.Files().BreakAtCall(service);
+        bool returned = false;
+        int code = machine.Run([&] {
+            InitProgramPath();
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
+            returned = true;
+        }, "");
+        EXPECT_EQ(code, 255) << int(service);
+        EXPECT_FALSE(returned) << int(service);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "new") << int(service);
+        EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$")) << int(service);
+    }
 }
 
 // For every DOS call the engine makes: the result, and what is left on disk.
@@ -225,7 +379,7 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
     } cases[] = {
         {0x3D, "IN.DAT", 1, 5, copy_result::kInputOpen, true, false},
         {0x57, "IN.DAT", 1, 1, copy_result::kInputOpen, true, false},  // a stamp that cannot be read
-        {0x3C, "FILESPEC", 1, 5, copy_result::kOutputOpen, true, false},
+        {0x5B, "FILESPEC", 1, 5, copy_result::kOutputOpen, true, false},
         {0x3F, "IN.DAT", 2, 30, copy_result::kInputRead, true, false},
         {0x40, "FILESPEC", 1, 29, copy_result::kOutputWrite, true, false},
         {0x40, "FILESPEC", 2, 0, copy_result::kOutputWrite, true, false},  // a short write: disk full

@@ -13,6 +13,7 @@ using vpc::PackedTime;
 using vpc::attr::kArchive;
 using vpc::attr::kHidden;
 using vpc::attr::kReadOnly;
+using vpc::attr::kSystem;
 
 const std::string kBanner =
     "Velquor - Mirrix - Version 1.0\r\nVelquor utilities for DOS - free to copy and share\r\n\r\n";
@@ -236,7 +237,7 @@ TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
         bool temporaryKept;
     } cases[] = {
         {0x3D, "SRC\\A.DAT", 1, 5, "Copy failed - Input file open error\r\n", "old", false},
-        {0x3C, "FILESPEC", 1, 5, "Copy failed - Output file open error\r\n", "old", false},
+        {0x5B, "FILESPEC", 1, 5, "Copy failed - Output file open error\r\n", "old", false},
         {0x3F, "SRC\\A.DAT", 1, 30, "Copy failed - Input file read error\r\n", "old", false},
         {0x40, "FILESPEC", 1, 0, "Copy failed - Output file write error\r\n", "old", false},
         {0x40, "FILESPEC", 1, 29, "Copy failed - Output file write error\r\n", "old", false},
@@ -276,11 +277,125 @@ TEST_F(MirrixTest, ACopyThatCouldNotBeRenamedIsKeptAndNamed) {
                         "Copy failed - Could not rename temporary file\r\n"
                         "New copy kept as C:\\DST\\FILESPEC.$$$\r\n"
                         "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
-                        "Copy failed - Output file open error\r\n");
+                        "Copy failed - Temporary file FILESPEC.$$$ already exists\r\n");
     EXPECT_EQ(Bytes("C:\\DST\\FILESPEC.$$$"), "new");
     EXPECT_FALSE(pc.Files().Exists("C:\\DST\\A.DAT"));
     EXPECT_FALSE(pc.Files().Exists("C:\\DST\\B.DAT"));
     EXPECT_EQ(Bytes("C:\\SRC\\A.DAT"), "new");
+}
+
+// What an earlier run kept, or a file of the user's that happens to have the
+// temporary file's name: no copy is made through it, onto it or from it.
+TEST_F(MirrixTest, TheTemporaryFilesNameIsNeverAUsersFileLost) {
+    struct Case {
+        const char* tail;
+        std::string output;
+    } cases[] = {
+        {"A.DAT C:\\DST", "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                          "Copy failed - Temporary file FILESPEC.$$$ already exists\r\n"},
+        {"C:\\DST\\FILESPEC.$$$ C:\\DST\\A.DAT /F", "Updating C:\\DST\\FILESPEC.$$$ to C:\\DST\\A.DAT\r\n"
+                                                  "Copy failed - FILESPEC.$$$ is reserved for the temporary file\r\n"},
+        {"A.DAT C:\\DST\\FILESPEC.$$$ /F", "Updating C:\\SRC\\A.DAT to C:\\DST\\FILESPEC.$$$\r\n"
+                                         "Copy failed - FILESPEC.$$$ is reserved for the temporary file\r\n"},
+        {"A.DAT C:\\DST\\filespec.$$$xy /F", "Updating C:\\SRC\\A.DAT to C:\\DST\\FILESPEC.$$$XY\r\n"
+                                           "Copy failed - FILESPEC.$$$ is reserved for the temporary file\r\n"},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
+        machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        machine.Files().AddFile("C:\\DST\\FILESPEC.$$$", "kept", kArchive, kOld);
+        machine.Files().SetCurrentDirectory('C', "\\SRC");
+        EXPECT_EQ(machine.Run(Main_MIRRIX, std::string(" ") + c.tail), 0) << c.tail;
+        EXPECT_EQ(machine.StdOutBytes(), c.output) << c.tail;
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, "old") << c.tail;
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\FILESPEC.$$$").bytes, "kept") << c.tail;
+        EXPECT_EQ(machine.Files().List("C:\\DST").size(), 2u) << c.tail;
+    }
+}
+
+// A hidden or system output is looked at as any other: the rules decide, and
+// a copy keeps its bits.
+TEST_F(MirrixTest, HiddenAndSystemOutputsCountAndKeepTheirBits) {
+    Source("NEW.DAT", "new", kNew);
+    Source("OLD.DAT", "old source", kOld);
+    Source("SYS.DAT", "sys", kNew);
+    Dest("NEW.DAT", "older output", kOld, kArchive | kHidden);
+    Dest("OLD.DAT", "newer output", kNew, kHidden);
+    Dest("SYS.DAT", "older output", kOld, kSystem | kHidden);
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST /TEST /E /SORT:NAME"), 0);
+    EXPECT_EQ(Output(), kTestBanner +
+                            "Updating C:\\SRC\\NEW.DAT to C:\\DST\\NEW.DAT\r\n(Copied because input file is newer)\r\n"
+                            "(C:\\SRC\\OLD.DAT skipped because no match on criteria)\r\n"
+                            "Updating C:\\SRC\\SYS.DAT to C:\\DST\\SYS.DAT\r\n(Copied because input file is newer)\r\n");
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST /SORT:NAME"), 1);
+    EXPECT_EQ(Output(), "Updating C:\\SRC\\NEW.DAT to C:\\DST\\NEW.DAT\r\n"
+                        "Updating C:\\SRC\\SYS.DAT to C:\\DST\\SYS.DAT\r\n");
+    EXPECT_EQ(Bytes("C:\\DST\\NEW.DAT"), "new");
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\NEW.DAT").attributes, kArchive | kHidden);
+    EXPECT_EQ(Bytes("C:\\DST\\OLD.DAT"), "newer output");
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\OLD.DAT").attributes, kHidden);
+    EXPECT_EQ(Bytes("C:\\DST\\SYS.DAT"), "sys");
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\SYS.DAT").attributes, kArchive | kHidden | kSystem);
+    EXPECT_EQ(pc.Files().Info("C:\\DST\\SYS.DAT").time, kNew);
+}
+
+// With BREAK ON, DOS may notice a Ctrl-C at the delete of the old output or
+// at the rename: the new copy takes the output's name before the run ends.
+TEST_F(MirrixTest, ACtrlBreakAtTheDeleteOrRenameEndsWith255WithTheOutputInPlace) {
+    for (uint8_t service : {uint8_t(0x41), uint8_t(0x56)}) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
+        machine.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
+        machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        machine.Files().BreakAtCall(service);
+        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST /SORT:NAME"), 255) << int(service);
+        EXPECT_EQ(machine.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n") << int(service);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, "new") << int(service);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").time, kNew) << int(service);
+        EXPECT_EQ(machine.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"}) << int(service);
+        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << int(service);
+    }
+}
+
+// A device is read or written without end: it is refused before the copy.
+TEST_F(MirrixTest, ADeviceIsNeitherSourceNorOutput) {
+    Source("A.DAT", "a");
+    struct Case {
+        const char* tail;
+        const char* message;
+    } cases[] = {
+        {"CON C:\\DST\\Z.TXT", "Input CON is a device, not a file"},
+        {"nul C:\\DST\\Z.TXT /TEST", "Input nul is a device, not a file"},
+        {"C:\\DST\\CON.TXT C:\\DST", "Input C:\\DST\\CON.TXT is a device, not a file"},
+        {"A.DAT NUL", "Output C:\\SRC\\NUL is a device, not a file"},
+        {"*.DAT C:\\DST\\PRN.TXT", "Output C:\\DST\\PRN.TXT is a device, not a file"},
+        {"A.DAT clock$ /F", "Output C:\\SRC\\CLOCK$ is a device, not a file"},
+    };
+    for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
+        pc.SetDosVersion(major, 10);
+        for (const Case& c : cases) {
+            EXPECT_EQ(Mirrix(c.tail), 0) << c.tail;
+            std::string banner = std::string(c.tail).find("/TEST") != std::string::npos ? kTestBanner : kBanner;
+            EXPECT_EQ(Output(), banner + c.message + "\r\n") << c.tail << " on DOS " << int(major);
+            EXPECT_TRUE(pc.Files().List("C:\\DST").empty()) << c.tail;
+            EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0) << c.tail;
+        }
+    }
+}
+
+// DOS cuts each part of a name to 8.3: A.TXTXX is A.TXT.
+TEST_F(MirrixTest, ANameThatDosCutsIsSeenAsTheSameFile) {
+    Dest("A.TXT", "a");
+    for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
+        pc.SetDosVersion(major, 10);
+        for (const char* tail : {"C:\\DST\\A.TXT C:\\DST\\A.TXTXX /F", "c:\\dst\\a.txtxx C:\\DST\\A.TXT /F",
+                                 "C:\\DST\\A.TXT C:\\SRC\\..\\DST\\A.TXT /F"}) {
+            EXPECT_EQ(Mirrix(tail), 0) << tail;
+            EXPECT_EQ(Output(), "File C:\\DST\\A.TXT cannot be copied onto itself\r\n") << tail << " on DOS " << int(major);
+            EXPECT_EQ(Bytes("C:\\DST\\A.TXT"), "a");
+        }
+    }
 }
 
 TEST_F(MirrixTest, AReadOnlyOutputCannotBeReplacedAndStays) {

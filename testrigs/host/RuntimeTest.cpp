@@ -111,6 +111,36 @@ TEST_F(RuntimeTest, CtrlBreakDuringConsoleOutputEndsWith255AfterTheExitSteps) {
     EXPECT_EQ(Output(), "first");  // the break came before the line end was written
 }
 
+// A break while breaks are held lets DOS finish the call; the release ends
+// the program as the break would have. Without a break the release is nothing.
+TEST_F(RuntimeTest, AHeldBreakWaitsForTheReleaseThenEndsWith255) {
+    pc.SetStdOut(vpc::StdOut::Device);
+    pc.CtrlBreakAtWrite(3);  // "held"
+    int code = RunProgram([] {
+        InstallThreeSteps();
+        ConOutStart();
+        ConWriteLn("first");
+        runtime::HoldBreak();
+        ConWriteLn("held");
+        ConWriteLn("still held");
+        runtime::ReleaseBreak();
+        ConWriteLn("never");
+    });
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(stepsRun, "CBA");
+    EXPECT_EQ(Output(), "first\r\nheld\r\nstill held\r\n");
+
+    code = RunProgram([] {
+        ConOutStart();
+        runtime::HoldBreak();
+        ConWrite("no break");
+        runtime::ReleaseBreak();
+        ConWrite(", so on");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Output(), "no break, so on");
+}
+
 TEST_F(RuntimeTest, OpenModeStartsAsReadWriteCompatibility) {
     uint8_t atStart = 0;
     RunProgram([&] { atStart = runtime::OpenMode; });

@@ -99,6 +99,27 @@ TEST_F(ShredixTest, CommandLineMistakesAreReportedInTheirOrder) {
     EXPECT_EQ(Contents("C:\\HIDDEN.TXT"), "h");
 }
 
+// DOS finds a device's name as a file, in any directory and with any
+// extension: nothing is written to it and nothing is reported wiped.
+TEST_F(ShredixTest, ADeviceIsRefusedBeforeTheQuestion) {
+    for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
+        for (const char* name : {"NUL", "con", "CLOCK$", "PRN.TXT", "C:\\SUB\\AUX.DAT"}) {
+            vpc::VirtualPc machine;
+            machine.SetDosVersion(major, 10);
+            machine.Files().AddDirectory("C:\\SUB");
+            machine.SetStdOut(vpc::StdOut::File);
+            machine.TypeKeys({kY});
+            EXPECT_EQ(machine.Run(Main_SHREDIX, std::string(" ") + name + " /ND"), 1) << name;
+            std::string upper;
+            for (const char* c = name; *c; ++c) upper += char(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+            EXPECT_EQ(machine.StdOutBytes(), kBanner + "File \"" + upper + "\" is a device, not a file\r\n")
+                << name << " on DOS " << int(major);
+            EXPECT_EQ(machine.ScreenRow(1).substr(0, 10), std::string(10, ' ')) << "nothing written to CON";
+            EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << name;
+        }
+    }
+}
+
 TEST_F(ShredixTest, TheVersionGateComesFirstAndDos210Passes) {
     pc.SetDosVersion(2, 1);
     EXPECT_EQ(RunProgram(Main_SHREDIX, " /X"), 0);

@@ -12,6 +12,7 @@ bool CopyDone;
 namespace {
 
 int32_t InSize, OutSize;
+uint8_t OutAttributes;
 ShortStr CopyReason;
 
 // Year, month and day as one number (20240501), and the time likewise.
@@ -41,7 +42,7 @@ bool FormNames(int16_t i) {
         name.Append(PathDir(InName).Sub(2, 255)).Append(PathName(OutName)).Append(PathExt(OutName));
         OutName = name;
     }
-    if (InName == OutName) {
+    if (TrueName(InName) == TrueName(OutName)) {
         ConWriteLn(ShortStr("File ").Append(InName).Append(" cannot be copied onto itself"));
         return false;
     }
@@ -50,7 +51,9 @@ bool FormNames(int16_t i) {
 
 StampNumbers LookUpOutput() {
     dosfile::FindRecord found;
-    uint16_t result = dosfile::FindFirst(OutName, dosfile::attr::kArchive, found);
+    // A hidden or system output is an output all the same.
+    constexpr uint8_t kAnyFile = dosfile::attr::kArchive | dosfile::attr::kHidden | dosfile::attr::kSystem;
+    uint16_t result = dosfile::FindFirst(OutName, kAnyFile, found);
     // Some DOS versions say "file not found" where others say "no more files".
     if (result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound) {
         OutExists = false;
@@ -64,6 +67,7 @@ StampNumbers LookUpOutput() {
     if (result != 0)
         ReportAndExit(false, ShortStr("Error ").Append(IntToStr(result)).Append(" accessing output file ").Append(OutName));
     OutExists = true;
+    OutAttributes = found.attributes;
     OutSize = int32_t(found.size);
     return Unpack(int32_t(found.time));
 }
@@ -102,7 +106,7 @@ void CopyStep() {
             AskRecovery();
             continue;
         }
-        CopyFile(InName, OutName);
+        CopyFile(InName, OutName, OutExists ? OutAttributes : 0);
         if (CopyResult != copy_result::kDone) {
             ConWrite("Copy failed - ");
             ConWriteLn(CopyResultText(CopyResult));

@@ -200,6 +200,11 @@ int32_t FileListSize(int16_t i) {
     return entry == 0 ? 0 : ReadRecord(entry).size;
 }
 
+uint8_t FileListAttr(int16_t i) {
+    uint16_t entry = Seek(i);
+    return entry == 0 ? 0 : ReadRecord(entry).attributes;
+}
+
 void FileListSort(SortKey key) {
     if (count < 2) return;
     uint16_t a = first;

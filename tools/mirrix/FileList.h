@@ -17,4 +17,5 @@ int16_t FileListCount();
 ShortStr FileListName(int16_t i);
 int32_t FileListTime(int16_t i);
 int32_t FileListSize(int16_t i);
+uint8_t FileListAttr(int16_t i);
 void FileListSort(SortKey key);

@@ -80,6 +80,10 @@ void ReadOptions() {
     }
 }
 
+constexpr char kIsDevice[] = " is a device, not a file";
+
+bool HasWildCards(const ShortStr& name) { return name.Find('*') != 0 || name.Find('?') != 0; }
+
 // The current directory of the current drive, as a full path.
 ShortStr CurrentDirectory() {
     uint8_t drive = dosfile::CurrentDrive();
@@ -97,9 +101,13 @@ void SelectFiles() {
         ReportAndExit(false, "Insufficient memory to list all matching files");
     if (FileListCount() == 0)
         ReportAndExit(false, ShortStr("No files matching input filespec \"").Append(InSpec).Append('"'));
+    // A device would be read or written without end (CON waits for keys, NUL
+    // never ends); a wild-card search never finds one.
+    if (!HasWildCards(InSpec) && IsFoundDevice(InSpec, FileListAttr(1)))
+        ReportAndExit(false, ShortStr("Input ").Append(InSpec).Append(kIsDevice));
     OutSpec = CmdParamCount() == 1 ? CurrentDirectory() : LocateFile(CmdParam(2));
-    if (OutSpec.Find('*') != 0 || OutSpec.Find('?') != 0)
-        ReportAndExit(true, "Wild-cards not allowed for output file name");
+    if (HasWildCards(OutSpec)) ReportAndExit(true, "Wild-cards not allowed for output file name");
+    if (IsCharacterDevice(OutSpec)) ReportAndExit(false, ShortStr("Output ").Append(OutSpec).Append(kIsDevice));
     if (SortOrder != SortKey::None) FileListSort(SortOrder);
 }
 

@@ -172,6 +172,9 @@ void ProgramMain() {
     if (WipeTarget.Find('*') != 0 || WipeTarget.Find('?') != 0)
         ReportAndExit(false, "Wildcards not allowed in file name");
     if (!FileExists(WipeTarget)) ReportAndExit(false, Named("File ").Append(" not found"));
+    // DOS finds a device's name as a file: wiping NUL or CON would report a
+    // wipe that never happened.
+    if (IsFoundDevice(WipeTarget, FileFoundAttributes)) ReportAndExit(false, Named("File ").Append(" is a device, not a file"));
 
     if (AskConfirm) {
         ShortStr prompt = Named("Shredix file ");
