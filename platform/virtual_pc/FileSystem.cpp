@@ -806,6 +806,7 @@ void FileSystem::Seek(Registers& r) {
         return;
     }
     Handle& file = handle->second;
+    if (Injected(kSeek, file.fullName, r)) return;
     int64_t offset = int32_t(uint32_t(r.cx) << 16 | r.dx);
     int64_t base = r.al() == 0 ? 0 : r.al() == 1 ? file.position : int64_t(file.node->bytes.size());
     file.position = uint32_t(base + offset);
