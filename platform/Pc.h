@@ -75,6 +75,7 @@ constexpr uint16_t kErrorInvalidDrive = 15;
 constexpr uint16_t kErrorNotSameDevice = 17;
 constexpr uint16_t kErrorNoMoreFiles = 18;
 constexpr uint16_t kCriticalErrorBase = 150;
+constexpr uint16_t kCriticalErrorOlderService = 0xFFFF;  // AX of a service below kFirstHandleService
 // Codes the critical-error handler receives (low byte of DI).
 constexpr uint8_t kCriticalWriteProtect = 0;
 constexpr uint8_t kCriticalNotReady = 2;
