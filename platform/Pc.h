@@ -26,7 +26,10 @@ constexpr uint8_t kGetDate = 0x2A;
 constexpr uint8_t kGetTime = 0x2C;
 constexpr uint8_t kGetVersion = 0x30;
 constexpr uint8_t kGetVector = 0x35;
+constexpr uint8_t kDiskReset = 0x0D;  // writes out every buffer DOS holds
 constexpr uint8_t kSelectDrive = 0x0E;
+constexpr uint8_t kOpenFcb = 0x0F;
+constexpr uint8_t kCreateFcb = 0x16;
 constexpr uint8_t kSetDta = 0x1A;
 constexpr uint8_t kGetDta = 0x2F;
 constexpr uint8_t kGetFreeSpace = 0x36;  // DL drive: 0 current, 1 A:, 2 B: ...
@@ -75,9 +78,19 @@ constexpr uint16_t kErrorNotSameDevice = 17;
 constexpr uint16_t kErrorNoMoreFiles = 18;
 constexpr uint16_t kErrorFileExists = 80;
 constexpr uint16_t kCriticalErrorBase = 150;
+constexpr uint16_t kCriticalErrorOlderService = 0xFFFF;  // AX of a service below kFirstHandleService
 // Codes the critical-error handler receives (low byte of DI).
 constexpr uint8_t kCriticalWriteProtect = 0;
 constexpr uint8_t kCriticalNotReady = 2;
+// What DOS allows the handler to answer (bits of AH), and its answers (AL).
+constexpr uint8_t kCriticalFailAllowed = 0x08;
+constexpr uint8_t kCriticalAnswerFail = 3;
+// The first DOS to which the run time's handler answers Fail: 3.10. DOS then
+// finishes its own work and ends the call with an error of its own (83, "fail
+// on interrupt 24h"; FreeDOS gives 19 plus the critical-error code).
+constexpr uint8_t kFailFirstMajor = 3;
+constexpr uint8_t kFailFirstMinor = 10;
+constexpr uint16_t kErrorFailOnCritical = 83;
 
 // Directory-entry attribute bits.
 namespace attr {

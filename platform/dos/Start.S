@@ -7,6 +7,15 @@
 
 #undef i386  /* the preprocessor predefines it; the directive below needs the word */
 
+# PC numbers used here, as platform/Pc.h names them.
+        .set    DOS_GET_VERSION, 0x30           # dos::kGetVersion
+        .set    FIRST_HANDLE_SERVICE, 0x39      # dos::kFirstHandleService
+        .set    CRITICAL_ERROR_BASE, 150        # dos::kCriticalErrorBase
+        .set    CRITICAL_FAIL_ALLOWED, 0x08     # dos::kCriticalFailAllowed, in AH
+        .set    CRITICAL_ANSWER_FAIL, 3         # dos::kCriticalAnswerFail, in AL
+        .set    FAIL_FIRST_MAJOR, 3             # dos::kFailFirstMajor
+        .set    FAIL_FIRST_MINOR, 10            # dos::kFailFirstMinor
+
         .code16
         .arch i8086,nojumps
 
@@ -63,12 +72,26 @@ _start:
         rep stosb
         movw    %bx, DosPrefixSegment
         movw    %dx, DosMemoryTop
-        calll   RuntimeMain             # never returns
+        movb    $DOS_GET_VERSION, %ah   # AL major, AH minor
+        int     $0x21
+        cmpb    $FAIL_FIRST_MAJOR, %al
+        ja      1f
+        jb      2f
+        cmpb    $FAIL_FIRST_MINOR, %ah
+        jb      2f
+1:      movb    $1, %cs:DosAnswersFail
+2:      calll   RuntimeMain             # never returns
 
         .text
 DataSegmentInCode:
         .word   0
 StackPointerInCode:                     # SP across a service call (see DosCallInterrupt)
+        .word   0
+DosAnswersFail:                         # 1 from DOS 3.10 on: see DosCriticalErrorHandler
+        .byte   0
+CriticalErrorFailed:                    # 1 once the handler answered Fail during this call
+        .byte   0
+CriticalErrorCode:                      # DI as it was given: the code in the low byte
         .word   0
 
 # Ctrl-C or Ctrl-Break noticed by DOS. DOS calls this on the program's own
@@ -110,19 +133,38 @@ DosDivideErrorHandler:
         sti
         calll   RuntimeDivideError
 
-# Critical error (interrupt 24h): never ask the user. Return straight to the
-# program's DOS call with the carry flag set and the error in AX: 150 plus the
-# critical-error code for the handle services (39h and above), FFFFh for the
-# older ones. The stack holds DOS's return (IP, CS, flags), then the
-# program's AX BX CX DX SI DI BP DS ES, then the program's own return.
+# Critical error (interrupt 24h): never ask the user. The tool sees the DOS
+# call that met the error fail with the carry flag set and the error in AX:
+# 150 plus the critical-error code for the handle services (39h and above),
+# FFFFh for the older ones.
+#
+# From DOS 3.10 on, where DOS allows it (AH bit 3), the answer is Fail: DOS
+# finishes its own work, drops a buffer it could not write, and ends the call
+# with an error of its own, which DosCallInterrupt replaces by that code.
+# Left in the middle instead, DOS would keep the buffer and ask the user at
+# its next disk access, after the tool has ended. Before 3.10, or where Fail
+# is not allowed (DOS turns it into Abort, which would end the program past
+# its exit steps), the handler returns straight into the program's call.
+# The stack holds DOS's return (IP, CS, flags), then the program's AX BX CX
+# DX SI DI BP DS ES, then the program's own return.
         .globl DosCriticalErrorHandler
 DosCriticalErrorHandler:
+        testb   $CRITICAL_FAIL_ALLOWED, %ah
+        jz      .Lreturn_into_program
+        cmpb    $0, %cs:DosAnswersFail
+        je      .Lreturn_into_program
+        movw    %di, %cs:CriticalErrorCode  # low byte: the critical-error code
+        movb    $1, %cs:CriticalErrorFailed
+        movb    $CRITICAL_ANSWER_FAIL, %al
+        iret
+
+.Lreturn_into_program:
         addw    $6, %sp                 # abandon the return into DOS
         movw    %sp, %bp
         movw    %di, %ax                # low byte: the critical-error code
         xorb    %ah, %ah
-        addw    $150, %ax
-        cmpb    $0x39, 1(%bp)           # the service the program asked for
+        addw    $CRITICAL_ERROR_BASE, %ax
+        cmpb    $FIRST_HANDLE_SERVICE, 1(%bp)  # the service the program asked for
         jae     1f
         movw    $0xFFFF, %ax
 1:      movw    %ax, (%bp)
@@ -151,7 +193,9 @@ DosCriticalErrorHandler:
 # SS:SP are kept in the code segment and put back afterwards: DOS 2's
 # load-and-execute service returns with every register lost but CS:IP. A
 # call made from a handler while another is under way (Ctrl-Break) never
-# returns into the first, so one place for them is enough.
+# returns into the first, so one place for them is enough. A call during
+# which the critical-error handler answered Fail comes back as the handler
+# promises (see there), whatever DOS itself said.
         .globl DosCallInterrupt
 DosCallInterrupt:
         pushl   %ebp
@@ -177,6 +221,7 @@ DosCallInterrupt:
         movw    8(%si), %si
         popw    %ds
         movw    %sp, %cs:StackPointerInCode
+        movb    $0, %cs:CriticalErrorFailed
         pushfw
         cli
         lcallw  *%ss:2(%esp)
@@ -188,7 +233,15 @@ DosCallInterrupt:
         movw    %ss, %si
         movw    %si, %ds
         movl    10(%esp), %esi          # the Registers record, under the handler address
-        movw    %ax, 0(%si)
+        cmpb    $0, %cs:CriticalErrorFailed
+        je      2f
+        movzbw  %cs:CriticalErrorCode, %ax
+        addw    $CRITICAL_ERROR_BASE, %ax
+        cmpb    $FIRST_HANDLE_SERVICE, 1(%si)  # the service asked for, still in the record
+        jae     1f
+        movw    $0xFFFF, %ax
+1:      orw     $1, 4(%esp)             # carry in the flags kept above
+2:      movw    %ax, 0(%si)
         movw    %bx, 2(%si)
         movw    %cx, 4(%si)
         movw    %dx, 6(%si)

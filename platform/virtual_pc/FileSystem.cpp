@@ -139,6 +139,9 @@ struct FileSystem::Node {
 struct FileSystem::Drive {
     char letter;
     DriveSetup setup;
+    // A write DOS was left in the middle of: its buffer, which DOS tries
+    // again at a disk reset.
+    bool bufferLeft = false;
     std::shared_ptr<Node> root = std::make_shared<Node>();
     std::string currentDirectory;  // "" for the root, else "DATA\SUB"
 };
@@ -517,17 +520,35 @@ bool FileSystem::Injected(uint8_t service, const std::string& name, Registers& r
     return false;
 }
 
-// A drive that cannot be read, or written, raises a critical error. The run
-// time's handler turns it into a failed call; the system's would ask the user.
-bool FileSystem::DriveFails(const Drive& drive, bool writing, uint8_t service, Registers& r) {
+// A drive that cannot be read, or written, raises a critical error. With
+// Fail answered DOS finishes its work and fails the call itself; a handler
+// that goes straight back into the program leaves DOS where it stood, and a
+// write's buffer stays behind.
+bool FileSystem::DriveFails(Drive& drive, bool writing, uint8_t service, Registers& r) {
     uint8_t code;
     if (!drive.setup.ready) code = kCriticalNotReady;
     else if (writing && drive.setup.writeProtected) code = kCriticalWriteProtect;
     else return false;
-    if (machine_.Vector(pc::interrupt::kCriticalError).segment != layout::kRuntimeHandlers)
-        throw RigError("a critical error with the system's handler: DOS would ask Abort, Retry, Fail");
-    Fail(r, service >= kFirstHandleService ? uint16_t(kCriticalErrorBase + code) : kFreeSpaceFailed);
+    if (machine_.RaiseCriticalError(code) == VirtualPc::CriticalAnswer::Fail) {
+        Fail(r, kErrorFailOnCritical);
+        return true;
+    }
+    if (writing) drive.bufferLeft = true;
+    Fail(r, service >= kFirstHandleService ? uint16_t(kCriticalErrorBase + code) : kCriticalErrorOlderService);
     return true;
+}
+
+void FileSystem::DiskReset() {
+    calls_.emplace_back(kDiskReset, "");
+    for (auto& [letter, drive] : drives_) {
+        if (!drive->bufferLeft) continue;
+        if (drive->setup.ready && !drive->setup.writeProtected) {
+            drive->bufferLeft = false;
+            continue;
+        }
+        uint8_t code = drive->setup.ready ? kCriticalWriteProtect : kCriticalNotReady;
+        if (machine_.RaiseCriticalError(code) == VirtualPc::CriticalAnswer::Fail) drive->bufferLeft = false;
+    }
 }
 
 // --- DOS
@@ -541,6 +562,7 @@ bool FileSystem::Serve(Registers& r) {
             return true;
         }
         case kGetCurrentDrive: r.setAl(uint8_t(currentDrive_ - 'A')); return true;
+        case kDiskReset: DiskReset(); return true;
         case kSetDta: dta_ = FarPtr{r.dx, r.ds}; return true;
         case kGetDta: r.es = dta_.segment; r.bx = dta_.offset; return true;
         case kGetFreeSpace: FreeSpace(r); return true;
@@ -851,6 +873,7 @@ void FileSystem::Seek(Registers& r) {
         return;
     }
     Handle& file = handle->second;
+    if (Injected(kSeek, file.fullName, r)) return;
     int64_t offset = int32_t(uint32_t(r.cx) << 16 | r.dx);
     int64_t base = r.al() == 0 ? 0 : r.al() == 1 ? file.position : int64_t(file.node->bytes.size());
     file.position = uint32_t(base + offset);

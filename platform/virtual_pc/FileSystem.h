@@ -113,7 +113,8 @@ private:
     const Node* Find(const std::string& fullName) const;
     std::string ReadName(uint16_t segment, uint16_t offset) const;
     bool Injected(uint8_t service, const std::string& name, platform::Registers& r);
-    bool DriveFails(const Drive& drive, bool writing, uint8_t service, platform::Registers& r);
+    bool DriveFails(Drive& drive, bool writing, uint8_t service, platform::Registers& r);
+    void DiskReset();
     uint32_t ClusterBytes(const Drive& drive) const;
     uint32_t UsedClusters(const Drive& drive) const;
     uint32_t NowPacked() const;

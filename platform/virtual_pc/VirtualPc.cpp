@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/Pc.h"
 #include "runtime/Runtime.h"
@@ -459,13 +460,33 @@ platform::ProgramLayout VirtualPc::Layout() const {
     return platform::ProgramLayout{layout::kPrefix, layout::kData, layout::kHeapStart, memoryTop_};
 }
 
+// The seam's gateway, as DosCallInterrupt is on the real machine: a call
+// during which the run time's handler answered Fail comes back with the
+// codes the handler promises, whatever DOS itself said.
 void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
     FarPtr vector = Vector(number);
     auto service = services_.find(Linear(vector));
     if (service == services_.end())
         throw RigError("interrupt " + Hex(number, 2) + "h called through " + Address(vector) +
                        ", where no handler is");
+    const uint8_t asked = registers.ah();
+    criticalFailed_ = false;
     service->second(registers);
+    if (std::exchange(criticalFailed_, false))
+        Fail(registers, asked >= pc::dos::kFirstHandleService ? uint16_t(pc::dos::kCriticalErrorBase + criticalCode_)
+                                                                : pc::dos::kCriticalErrorOlderService);
+}
+
+VirtualPc::CriticalAnswer VirtualPc::RaiseCriticalError(uint8_t code) {
+    if (Vector(pc::interrupt::kCriticalError).segment != layout::kRuntimeHandlers)
+        throw RigError("a critical error with the system's handler: DOS would ask Abort, Retry, Fail");
+    const bool failAllowed = dosMajor_ >= 3;
+    const bool answersFail = dosMajor_ > pc::dos::kFailFirstMajor ||
+                             (dosMajor_ == pc::dos::kFailFirstMajor && dosMinor_ >= pc::dos::kFailFirstMinor);
+    if (!failAllowed || !answersFail) return CriticalAnswer::BackIntoProgram;
+    criticalFailed_ = true;
+    criticalCode_ = code;
+    return CriticalAnswer::Fail;
 }
 
 // --- DOS

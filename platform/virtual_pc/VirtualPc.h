@@ -150,6 +150,12 @@ public:
     platform::ProgramLayout Layout() const;
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow();  // the date and time, packed as a directory entry holds them
+    // DOS meets a critical error: the handler in place answers. The system's
+    // would ask the user, which no test can answer (RigError); the run time's
+    // (platform/dos/Start.S) answers Fail from DOS 3.10 on, as this DOS allows
+    // it from 3.0 on, and else goes straight back into the program's call.
+    enum class CriticalAnswer { Fail, BackIntoProgram };
+    CriticalAnswer RaiseCriticalError(uint8_t code);
     void WriteConsole(const std::string& text) { ShowOnScreen(text); }  // DOS's console device
     // DOS has noticed a Ctrl-Break: it calls interrupt 23h, which ends the
     // program or, while it holds breaks off, returns.
@@ -212,6 +218,8 @@ private:
     bool ega_ = true;
     uint32_t beeps_ = 0;
 
+    bool criticalFailed_ = false;  // during the call under way: the handler answered Fail
+    uint8_t criticalCode_ = 0;
     platform::FarPtr originalVectors_[3];
     VirtualPc* previous_;
 };

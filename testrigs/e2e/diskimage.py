@@ -44,6 +44,7 @@ class Disk:
     free: int = None          # bytes left free; None: whatever the files leave
     root_full: bool = False
     megabytes: int = 20       # hd only
+    write_protected: bool = False  # a diskette with its tab open: every write meets a critical error
 
     @property
     def drive(self):

@@ -8,7 +8,7 @@ import diskimage
 from diskimage import ATTRIBUTE_LETTERS, Disk, Entry
 
 CODE_PAGE = "cp437"
-DISK_KEYS = {"kind", "label", "serial", "free", "full", "root_full", "megabytes"}
+DISK_KEYS = {"kind", "label", "serial", "free", "full", "root_full", "megabytes", "write_protected"}
 FILE_KEYS = {"name", "dir", "text", "bytes", "size", "fill", "attr", "time", "count"}
 AFTER_KEYS = {"name", "exists", "dir", "text", "bytes", "size", "fill", "same_as", "attr", "time"}
 NAME_PART = re.compile(r"[A-Z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Z0-9!#$%&'()@^_`{}~-]{1,3})?")
@@ -148,6 +148,10 @@ def make_disk(raw, raw_files):
         if kind != "hd" or type(raw["megabytes"]) is not int or not 1 <= raw["megabytes"] <= 500:
             raise ValueError("megabytes (1-500) is for an hd")
         disk.megabytes = raw["megabytes"]
+    if "write_protected" in raw:
+        if kind not in diskimage.FLOPPY_KB or type(raw["write_protected"]) is not bool:
+            raise ValueError("write_protected (true or false) is for a diskette")
+        disk.write_protected = raw["write_protected"]
     if not isinstance(raw_files, list):
         raise ValueError("files must be a list of tables")
     default = diskimage.pack_time(diskimage.DEFAULT_TIME)

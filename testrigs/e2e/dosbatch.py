@@ -29,6 +29,7 @@ class Job:
     flag_exit: int = 0
     screen: bool = False            # the screen is cleared before the run and dumped after it
     seconds: int = None             # the time its machine may take, when longer than usual
+    then: list = dataclasses.field(default_factory=list)  # run after the run, output discarded
 
     @property
     def alone(self):
@@ -147,7 +148,17 @@ def job_lines(job, tag, places, run_line):
         lines.append(f"{places.rig}LATEKEY {command_tail(job.late_keys)}")
     if job.keys:
         lines.append(f"{places.rig}KEYS {command_tail(job.keys)}")
-    return lines + [run_line, f"CALL {places.rig}ERRLVL.BAT {places.out}{tag}.RC"] + last
+    lines += [run_line, f"CALL {places.rig}ERRLVL.BAT {places.out}{tag}.RC"]
+    if job.then:
+        lines += [before_line(command) for command in job.then] + [f"ECHO then> {places.out}{tag}.END"]
+    return lines + last
+
+
+def then_problem(job, tag, found, trouble):
+    """Why a job's `then` lines did not all run (the machine hung in one), or ""."""
+    if not job.then or f"{tag}.END" in found:
+        return ""
+    return "the lines after the run did not get through: " + (trouble or "the batch stopped in them")
 
 
 _built = None
@@ -163,7 +174,8 @@ def standin_programs():
         folder = pathlib.Path(tempfile.mkdtemp(prefix="velquor-standins-"))
         atexit.register(shutil.rmtree, folder, True)
         built = {}
-        for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE")):
+        for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
+                           ("DISKNEXT", "DISKNEXT.COM")):
             assemble_com(STANDINS / f"{stem}.S", folder / name)
             built[name] = folder / name
         _built = built

@@ -26,7 +26,7 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import diskimage  # noqa: E402
 from dosbatch import (Job, Places, Result, assemble_com, batch_line, dos_text, errlvl_bat, job_lines,  # noqa: E402
-                      read_errlvl, standin_programs, time_limit)
+                      read_errlvl, standin_programs, then_problem, time_limit)
 
 HERE = pathlib.Path(__file__).resolve().parent
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
@@ -135,7 +135,8 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max"):
                 results.append(Result(problem=trouble))
                 continue
             flag_log = found.get(f"C{number:03d}.FLG")
-            results.append(Result(out.read_bytes(), level, flag_log=flag_log.read_bytes() if flag_log else b""))
+            results.append(Result(out.read_bytes(), level, flag_log=flag_log.read_bytes() if flag_log else b"",
+                                  problem=then_problem(jobs[number - 1], f"C{number:03d}", found, trouble)))
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         return results

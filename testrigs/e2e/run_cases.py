@@ -38,9 +38,10 @@ SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
-        "screen", "screen_attr", "seconds"}
+        "screen", "screen_attr", "seconds", "then"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only.
-VPC_PROGRAMS = {p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()} | {"SCRPROBE"}
+VPC_PROGRAMS = {p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()} | {"SCRPROBE",
+                                                                                                  "DISKNEXT"}
 SHELL_SIGNS = "<>|"  # redirection and pipes, which only a command interpreter follows
 TYPE_AHEAD = 15     # keys the BIOS buffer holds
 LATE_KEYS = 32      # keys LATEKEY holds
@@ -111,6 +112,7 @@ def make_case(where, raw, tables):
     if not machines or set(machines) - set(MACHINES):
         raise TableError(f"machines must be some of {', '.join(MACHINES)}")
     job = Job(raw["run"], _strings(raw.get("before", []), "before"))
+    job.then = _strings(raw.get("then", []), "then")
     if "seconds" in raw:
         if type(raw["seconds"]) is not int or raw["seconds"] < 1:
             raise TableError("seconds must be a whole number of seconds")
@@ -152,7 +154,7 @@ def make_case(where, raw, tables):
         refuse("dosbox", "capture output sent to a device")
     after, flag_log = _rig_keys(raw, job, refuse)
     screen = _screen_keys(raw, job, refuse)
-    for command in [*job.before, job.run]:
+    for command in [*job.before, job.run, *job.then]:
         program = _program(command)
         if program not in VPC_PROGRAMS and not (program == "FLAG" and job.flag):
             refuse("vpc", f"run {program or command!r}: it has no command interpreter, only the tools and FLAG")
@@ -192,6 +194,8 @@ def _rig_keys(raw, job, refuse):
             refuse("vpc", "mount a host folder")
         if "serial" in raw["disk"]:
             refuse("vpc", "give a disk a serial number")
+        if job.disk.write_protected:
+            refuse("dosbox", "write-protect a diskette: its DOS never raises a critical error")
     elif "files" in raw or "after" in raw:
         raise TableError("files and after need a disk")
     for key, room in (("keys", TYPE_AHEAD), ("late_keys", LATE_KEYS)):

@@ -3,10 +3,11 @@
     vpc [--dos 2.01] [--date 2026-12-21] [--ems FREE/TOTAL | --ems off]
         [--stdout file|device] [--fixture FILE.json] [--dump FILE.json]
         [--keys WORDS] [--late-keys WORDS] [--flag PLACE] [--flag-exit N]
-        [--flag-log FILE] [raw options] --run "TOOL ARGS" [--run ...]
+        [--flag-log FILE] [raw options] --run "TOOL ARGS" [--run ...] [--then "TOOL ARGS" ...]
 runs the command lines in turn on one virtual PC; stdout carries the last
-run's standard output, the exit status its ERRORLEVEL; 125 with a message on
-stderr is trouble of the rig itself.
+run's standard output, the exit status its ERRORLEVEL (the --then lines come
+after it and only have to get through); 125 with a message on stderr is
+trouble of the rig itself.
 
 A case's data disk goes to the vpc as the image the batch machines would
 get, built with diskimage.py and read back: its geometry, free clusters,
@@ -44,7 +45,8 @@ def fixture(disk):
     label = found.pop(None)
     entries = [{"name": _text(entry.name), "attr": entry.attr, "time": entry.date << 16 | entry.time,
                 "bytes": None if entry.data is None else entry.data.hex()} for entry in found.values()]
-    return {"drive": disk.drive, "removable": disk.kind != "hd", "bytes_per_sector": volume.sector,
+    return {"drive": disk.drive, "removable": disk.kind != "hd", "write_protected": disk.write_protected,
+            "bytes_per_sector": volume.sector,
             "sectors_per_cluster": volume.per_cluster, "total_clusters": volume.clusters,
             "free_clusters": volume.free_clusters(), "root_entries": volume.root_entries,
             "label": None if label is None else _text(label),
@@ -87,6 +89,8 @@ def run_job(vpc, job, ems="off", raw_options=()):
         command += raw_options
         for line in [*job.before, job.run]:
             command += ["--run", line]
+        for line in job.then:
+            command += ["--then", line]
         try:
             done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:

@@ -26,7 +26,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 import diskimage  # noqa: E402
 import monitor  # noqa: E402
 from dosbatch import (Places, Result, assemble_com, batch_line, dist_programs, dos_text, errlvl_bat,  # noqa: E402
-                      job_lines, read_errlvl, standin_programs, time_limit)
+                      job_lines, read_errlvl, standin_programs, then_problem, time_limit)
 
 SKIP_STATUS = 77  # CTest's "skipped"
 QEMU = os.environ.get("VELQUOR_QEMU", "qemu-system-i386")
@@ -99,7 +99,8 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         mtools = ["-i", str(floppy)]
         subprocess.run(["mmd", *mtools, "::VQ", "::OUT", "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs),
-                        *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]), "::VQ"],
+                        *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
+                        str(standins["DISKNEXT.COM"]), "::VQ"],
                        check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
@@ -120,7 +121,10 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
                         "-device", f"ide-hd,drive=data,cyls={cylinders},heads={diskimage.HD_HEADS},"
                                    f"secs={diskimage.HD_SECTORS}"]
         # Without a data diskette, drive B: is empty: a real critical error on demand.
-        command += ["-drive", "if=floppy,index=1" + (f",file={data},format=raw" if data and disk.kind != "hd" else "")]
+        diskette = f",file={data},format=raw" if data and disk.kind != "hd" else ""
+        if diskette and disk.write_protected:
+            diskette += ",readonly=on"  # the drive reports the diskette write-protected
+        command += ["-drive", "if=floppy,index=1" + diskette]
         screens = {}
         try:
             if screens_wanted:
@@ -146,6 +150,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
                 continue
             flag_log = found.get(f"{tag}.FLG")
             results.append(Result(out if job.device else out.read_bytes(), level,
+                                  problem=then_problem(job, tag, found, trouble),
                                   flag_log=flag_log.read_bytes() if flag_log else b"",
                                   screen=screen))
         if data is not None and results and not results[0].problem:

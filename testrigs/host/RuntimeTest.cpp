@@ -193,4 +193,57 @@ TEST_F(RuntimeTest, AProgramCannotStartInsideAnotherRun) {
     EXPECT_EQ(RunProgram([] { runtime::ExitProgram(3); }), 3) << "the next run starts";
 }
 
+// A write to a write-protected diskette and a free-space query of an empty
+// drive, on DOS versions either side of 3.10. The tool sees the same codes on
+// all; what differs is whether DOS finished its own work (Fail answered,
+// DOS's own error 83) or was left holding the buffer it could not write, so
+// that the next disk access of the batch, with the system's handler back,
+// stops at DOS's question (a RigError here).
+TEST_F(RuntimeTest, FromDos310OnACriticalErrorIsFailedAndDosKeepsNothingItCannotWrite) {
+    struct Case {
+        uint8_t major, minor;
+        bool failAnswered;
+    } cases[] = {{2, 10, false}, {3, 0, false}, {3, 10, true}, {3, 30, true}, {5, 0, true}, {7, 10, true}};
+    for (const Case& c : cases) {
+        const std::string version = std::to_string(c.major) + "." + std::to_string(c.minor);
+        vpc::VirtualPc machine;
+        machine.SetDosVersion(c.major, c.minor);
+        vpc::DriveSetup protectedFloppy, emptyDrive;
+        protectedFloppy.removable = emptyDrive.removable = true;
+        protectedFloppy.writeProtected = true;
+        emptyDrive.ready = false;
+        machine.Files().AddDrive('A', emptyDrive);
+        machine.Files().AddDrive('B', protectedFloppy);
+        platform::Registers create{}, dosOwn{}, freeSpace{};
+        machine.Run(
+            [&] {
+                static const char name[] = "B:\\NEW.TXT";
+                platform::FarPtr address = platform::AddressOf(name);
+                create.setAh(pc::dos::kCreate);
+                create.ds = address.segment;
+                create.dx = address.offset;
+                dosOwn = create;
+                platform::CallInterrupt(pc::interrupt::kDos, create);
+                vpc::VirtualPc::Active().Files().Serve(dosOwn);  // DOS's answer, past the gateway
+                freeSpace.setAh(pc::dos::kGetFreeSpace);
+                freeSpace.dx = 1;  // A:
+                platform::CallInterrupt(pc::interrupt::kDos, freeSpace);
+            },
+            "");
+        EXPECT_TRUE(create.carry()) << version;
+        EXPECT_EQ(create.ax, pc::dos::kCriticalErrorBase + pc::dos::kCriticalWriteProtect) << version;
+        EXPECT_EQ(dosOwn.ax, c.failAnswered ? pc::dos::kErrorFailOnCritical : 150) << version;
+        EXPECT_TRUE(freeSpace.carry()) << version;
+        EXPECT_EQ(freeSpace.ax, 0xFFFF) << version;
+        EXPECT_FALSE(machine.Files().Exists("B:\\NEW.TXT")) << version;
+        platform::Registers reset{};
+        reset.setAh(pc::dos::kDiskReset);
+        if (c.failAnswered) {
+            EXPECT_NO_THROW(machine.CallInterrupt(pc::interrupt::kDos, reset)) << version;
+        } else {
+            EXPECT_THROW(machine.CallInterrupt(pc::interrupt::kDos, reset), vpc::RigError) << version;
+        }
+    }
+}
+
 }  // namespace

@@ -140,7 +140,9 @@ TEST_F(ShredixTest, AConfirmedRunOverwritesCutsAndDeletes) {
     std::vector<uint8_t> services;
     for (const auto& [service, name] : pc.Files().Calls())
         if (name == "C:\\DATA.TXT") services.push_back(service);
-    EXPECT_EQ(services, (std::vector<uint8_t>{kFindFirst, kOpen, kWrite, kWrite, kClose, kCreate, kClose, kDelete}));
+    // The size comes from the directory entry: no seek on the handle that writes.
+    EXPECT_EQ(services, (std::vector<uint8_t>{kFindFirst, kOpen, kFindFirst, kWrite, kWrite, kClose, kCreate, kClose,
+                                              kDelete}));
     EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0);
 }
 
@@ -218,6 +220,7 @@ TEST_F(ShredixTest, AFailingPassStopsTheRunWithItsFileClosed) {
     } cases[] = {
         {"a write fails", kWrite, kAccessDenied, 4, "Error writing file \"DATA.TXT\""},
         {"a write writes less", kWrite, 0, 1, "Error writing file \"DATA.TXT\""},
+        {"the size cannot be read from the directory", kFindFirst, kCrcError, 3, "Error writing file \"DATA.TXT\""},
         {"closing a pass fails", kClose, kAccessDenied, 3, "Error writing file \"DATA.TXT\""},
         {"another program holds the file", kOpen, kAccessDenied, 2, "Error opening file \"DATA.TXT\""},
         {"the verification cannot open", kOpen, kAccessDenied, 8,

@@ -7,6 +7,8 @@
 //   CRITERR  a critical error (drive B: without a diskette): no prompt, carry
 //            set, 150 plus the code for a handle service, FFFFh for an older
 //            one, and DOS still answering afterwards
+//   WRITEPROT the current drive write-protected: a create by handle and one
+//            by FCB each meet the critical error (150, FFFFh)
 //   BREAK    a Ctrl-C typed ahead, which DOS notices at its next console
 //            call: the exit steps run and the exit code is 255
 //   CHILD    runs itself as a child (RTPROBE GIVEN n, n the paragraphs given
@@ -86,11 +88,20 @@ void Report(const char* what, const platform::Registers& registers) {
 
 void CriticalError() {
     static const char handleName[] = "B:\\PROBE.TXT";
-    Report("open handle", CallDos(0x3D, handleName));
+    Report("open handle", CallDos(pc::dos::kOpen, handleName));
     static char fcb[37] = "\x02PROBE   TXT";  // drive B:, name and extension blank-padded
-    Report("open FCB", CallDos(0x0F, fcb));
+    Report("open FCB", CallDos(pc::dos::kOpenFcb, fcb));
     platform::Registers drive = CallDos(pc::dos::kGetCurrentDrive, handleName);
     ConWriteLn(ShortStr("current drive afterwards: ").Append(char('A' + drive.al())));
+}
+
+// On the current drive, a write-protected diskette: each kind of call meets
+// the critical error, and DOS is left with nothing it still has to write.
+void WriteProtected() {
+    static const char name[] = "NEW.TXT";
+    Report("create handle", CallDos(pc::dos::kCreate, name));
+    static char fcb[37] = "\x00NEW     TXT";  // the current drive
+    Report("create FCB", CallDos(pc::dos::kCreateFcb, fcb));
 }
 
 void CtrlBreak() {
@@ -173,10 +184,11 @@ void ProgramMain() {
     else if (what == "HEAP") NearHeap();
     else if (what == "FARHEAP") FarHeap();
     else if (what == "CRITERR") CriticalError();
+    else if (what == "WRITEPROT") WriteProtected();
     else if (what == "BREAK") CtrlBreak();
     else if (what == "CHILD") Child();
     else if (what == "GIVEN") Given(runtime::ParamStr(2));
     else if (what == "KEYS") ReadKeys(runtime::ParamStr(2), false);
     else if (what == "ASK") ReadKeys(runtime::ParamStr(2), true);
-    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR|BREAK|CHILD|KEYS|ASK");
+    else ConWriteLn("RTPROBE EXIT|DIVIDE|HEAP|FARHEAP|CRITERR|WRITEPROT|BREAK|CHILD|KEYS|ASK");
 }

@@ -1,8 +1,9 @@
-// vpc [machine options] [rig options] --run "TOOL ARGS" [--run ...]
+// vpc [machine options] [rig options] --run "TOOL ARGS" [--run ...] [--then ...]
 // Runs the command lines in turn on one virtual PC. The standard output of
 // the last run goes to our standard output byte for byte; our exit status is
-// its ERRORLEVEL; --screen FILE clears the screen before the last run and
-// dumps it afterwards. A problem of the rig (or a tool writing to standard error)
+// its ERRORLEVEL; the --then lines (tools, or DISKNEXT) come after it and
+// only have to get through; --screen FILE clears the screen before the last
+// run and dumps it afterwards. A problem of the rig (or a tool writing to standard error)
 // is reported on standard error with status 125.
 //
 // The rig options give a case what the batch machines give it: a data drive
@@ -35,6 +36,7 @@ constexpr int kRigProblem = 125;
                  "           [--stdout-fail-after BYTES[:DOSERROR]] [--break-at-write N] [--screen FILE]\n"
                  "           [--fixture FILE.json] [--keys WORDS] [--late-keys WORDS] [--dump FILE.json]\n"
                  "           [--flag path|tools|current] [--flag-exit N] [--flag-log FILE] --run \"TOOL ARGS\"...\n"
+                 "           [--then \"TOOL ARGS\"|DISKNEXT ...]\n"
                  "WORDS: BIOS key words in hex, scan code high (\"1579 011B\")\n";
     std::exit(kRigProblem);
 }
@@ -153,6 +155,7 @@ void SetUpFixture(vpc::VirtualPc& pc, const Json& fixture, Rig& rig) {
     char drive = letter[0];
     vpc::DriveSetup setup;
     setup.removable = fixture["removable"].Bool("removable");
+    setup.writeProtected = !fixture["write_protected"].IsNull() && fixture["write_protected"].Bool("write_protected");
     setup.bytesPerSector = Word(fixture["bytes_per_sector"], "bytes_per_sector");
     setup.sectorsPerCluster = uint8_t(Word(fixture["sectors_per_cluster"], "sectors_per_cluster"));
     setup.totalClusters = Word(fixture["total_clusters"], "total_clusters");
@@ -172,6 +175,28 @@ void SetUpFixture(vpc::VirtualPc& pc, const Json& fixture, Rig& rig) {
     files.SetCurrentDrive(drive);
     if (drive != 'C') files.RemoveDrive('C');
     rig.dataDrive = drive;
+}
+
+// DISKNEXT.S: the batch's next disk access, with the system's handlers in
+// place: a disk reset, then a search of the current directory. A DOS that
+// still holds a buffer it cannot write asks its question here (a RigError).
+void DiskNext(vpc::VirtualPc& pc) {
+    platform::Registers transferArea{};  // the new program's own, as DOS sets it
+    transferArea.setAh(pc::dos::kSetDta);
+    transferArea.ds = vpc::layout::kPrefix;
+    transferArea.dx = pc::psp::kCommandTail;
+    pc.CallInterrupt(pc::interrupt::kDos, transferArea);
+    platform::Registers reset{};
+    reset.setAh(pc::dos::kDiskReset);
+    pc.CallInterrupt(pc::interrupt::kDos, reset);
+    static const char pattern[] = "*.*";
+    platform::FarPtr name = pc.AddressOf(pattern);
+    platform::Registers search{};
+    search.setAh(pc::dos::kFindFirst);
+    search.cx = pc::dos::attr::kDirectory;
+    search.ds = name.segment;
+    search.dx = name.offset;
+    pc.CallInterrupt(pc::interrupt::kDos, search);
 }
 
 void PlaceFlag(vpc::VirtualPc& pc, Rig& rig, const std::string& fullName) {
@@ -209,7 +234,7 @@ std::string Dump(const vpc::FileSystem& files, char drive) {
 int main(int argc, char** argv) {
     vpc::VirtualPc pc;
     pc.SetStdOut(vpc::StdOut::File);
-    std::vector<std::string> runs;
+    std::vector<std::string> runs, thens;
     std::string screenFile;
     Rig rig;
     std::string fixtureFile;
@@ -219,6 +244,8 @@ int main(int argc, char** argv) {
         std::string value = argv[++i];
         if (option == "--run") {
             runs.push_back(value);
+        } else if (option == "--then") {
+            thens.push_back(value);
         } else if (option == "--dos") {
             size_t dot = value.find('.');
             if (dot == std::string::npos) Usage("--dos wants M.mm");
@@ -311,6 +338,20 @@ int main(int argc, char** argv) {
             }
             if (pc.RuntimeVectorsInPlace()) {
                 std::cerr << "vpc: " << commandLine << " ended with the run time's interrupt handlers still in place\n";
+                return kRigProblem;
+            }
+        }
+        // After the run, as the batch machines do them: they only have to get through.
+        for (const std::string& commandLine : thens) {
+            std::string tail;
+            std::string name = ProgramName(commandLine, tail);
+            if (name == "DISKNEXT") {
+                DiskNext(pc);
+                continue;
+            }
+            pc.Run(FindTool(name).main, tail);
+            if (!pc.StdErrBytes().empty() || pc.RuntimeVectorsInPlace()) {
+                std::cerr << "vpc: " << commandLine << " wrote to standard error or kept the run time's handlers\n";
                 return kRigProblem;
             }
         }

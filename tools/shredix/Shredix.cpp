@@ -84,10 +84,13 @@ void OverwritePass(uint8_t pattern) {
     uint16_t handle;
     if (!OpenTarget(handle)) ReportAndExit(false, Named("Error opening file "));
     for (uint16_t i = 0; i < kWipeBufferSize; ++i) WipeBuffer[i] = pattern;
-    uint32_t size, position;
-    if (dosfile::Seek(handle, dosfile::seek::kFromEnd, 0, size) != 0 ||
-        dosfile::Seek(handle, dosfile::seek::kFromStart, 0, position) != 0)
+    // The size comes from the directory, not from a seek to the end and back:
+    // DOSBox's image driver drops the first write after that, leaving the
+    // first sector as it was.
+    dosfile::FindRecord entry;
+    if (dosfile::FindFirst(WipeTarget, dosfile::attr::kArchive, entry) != 0)
         CloseAndExit(handle, Named("Error writing file "));
+    uint32_t size = entry.size, position = 0;
     while (position < size) {
         uint32_t left = size - position;
         uint16_t count = left < kWipeBufferSize ? uint16_t(left) : kWipeBufferSize;
