@@ -25,6 +25,11 @@ constexpr uint8_t kOrdinaryFiles = dosfile::attr::kArchive;  // search attribute
 
 ShortStr workPath;  // shared by LocateFile, IsDirectory and JoinPath
 
+// The program's own directory for LocateFile's search list: it cannot change
+// during the run, so DOS is asked about the program's path once.
+ShortStr programDirectory;
+bool programDirectoryKnown;
+
 // Temporary files this run had to keep because they hold the only new copy
 // of a file whose old output was already deleted: later copies into the same
 // directory must not overwrite them. Past the last slot no copy is made.
@@ -65,6 +70,7 @@ bool IsFileEntry(const ShortStr& name) {
 
 void InitProgramPath() {
     ProgramPath = AskDosMajor() >= 3 ? runtime::ProgramNameBehindEnvironment() : ShortStr();
+    programDirectoryKnown = false;
     keptCount = 0;
 }
 
@@ -112,7 +118,11 @@ ShortStr ExpandPath(const ShortStr& name) {
 ShortStr LocateFile(const ShortStr& name) {
     if (IsDirectory(name)) return ExpandPath(name);
 
-    ShortStr list = PathDir(ProgramPath);
+    if (!programDirectoryKnown) {
+        programDirectory = PathDir(ProgramPath);
+        programDirectoryKnown = true;
+    }
+    ShortStr list = programDirectory;
     if (list.Length() > 3 && list.Last() == '\\') list.SetLength(uint8_t(list.Length() - 1));
     if (!list.Empty()) list.Append(';');
     ShortStr dataPath = runtime::EnvironmentValue("DPATH");
@@ -141,10 +151,11 @@ ShortStr LocateFile(const ShortStr& name) {
     return ExpandPath(found);
 }
 
-void SplitPath(const ShortStr& path) {
+void SplitPath(const ShortStr& path, PathKind kind) {
     ShortStr text = path;
     bool bareDrive = text.Length() == 2 && text[2] == ':';
-    if (!bareDrive && !(text.Length() > 0 && text.Last() == '\\') && IsDirectory(text)) text.Append('\\');
+    if (kind == PathKind::Unknown && !bareDrive && !(text.Length() > 0 && text.Last() == '\\') && IsDirectory(text))
+        text.Append('\\');
     uint16_t dirEnd = text.Length();
     while (dirEnd > 0 && text[dirEnd] != '\\' && text[dirEnd] != ':') --dirEnd;
     uint16_t dot = text.Length();
@@ -155,18 +166,18 @@ void SplitPath(const ShortStr& path) {
     SplitExt = UpperStr(text.Sub(dot, kSplitExtMax));
 }
 
-ShortStr PathDir(const ShortStr& path) {
-    SplitPath(path);
+ShortStr PathDir(const ShortStr& path, PathKind kind) {
+    SplitPath(path, kind);
     return SplitDir.Empty() ? ShortStr() : ExpandPath(SplitDir);
 }
 
-ShortStr PathName(const ShortStr& path) {
-    SplitPath(path);
+ShortStr PathName(const ShortStr& path, PathKind kind) {
+    SplitPath(path, kind);
     return SplitName;
 }
 
-ShortStr PathExt(const ShortStr& path) {
-    SplitPath(path);
+ShortStr PathExt(const ShortStr& path, PathKind kind) {
+    SplitPath(path, kind);
     return SplitExt;
 }
 
@@ -224,7 +235,7 @@ ShortStr ShortenPath(const ShortStr& path, uint8_t width) {
 
 // --- The copy engine
 
-void CopyFile(const ShortStr& source, const ShortStr& destination) {
+void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFound found) {
     CopyKeptName = ShortStr();
     CopyResult = copy_result::kInputOpen;
     uint16_t input, output;
@@ -238,7 +249,8 @@ void CopyFile(const ShortStr& source, const ShortStr& destination) {
         return;
     }
 
-    ShortStr temporary = ExpandPath(JoinPath(PathDir(destination), kCopyTemporaryName));
+    PathKind kind = found == DestinationFound::Unknown ? PathKind::Unknown : PathKind::NotDirectory;
+    ShortStr temporary = ExpandPath(JoinPath(PathDir(destination, kind), kCopyTemporaryName));
     CopyResult = copy_result::kOutputOpen;
     if (MustNotOverwrite(temporary) || dosfile::Create(temporary, output) != 0) {
         dosfile::Close(input);
@@ -289,8 +301,12 @@ void CopyFile(const ShortStr& source, const ShortStr& destination) {
         return;
     }
 
-    DeleteFile(destination);
-    bool oldOutputGone = FileIoResult == 0;
+    // Where the caller's search found nothing the delete could only fail.
+    bool oldOutputGone = false;
+    if (found != DestinationFound::Nothing) {
+        DeleteFile(destination);
+        oldOutputGone = FileIoResult == 0;
+    }
     RenameFile(temporary, destination);
     if (FileIoResult != 0) {
         CopyResult = copy_result::kRename;
