@@ -13,6 +13,7 @@ namespace {
 
 int32_t InSize, OutSize;
 ShortStr CopyReason;
+DestinationFound outputFound;  // what the lookup saw under OutName, for the copy
 
 // Year, month and day as one number (20240501), and the time likewise.
 struct StampNumbers {
@@ -30,15 +31,21 @@ StampNumbers Unpack(int32_t packed) {
 
 // False when the entry is passed over: it would be copied onto itself.
 bool FormNames(int16_t i) {
-    InName = LocateFile(FileListName(i));
-    if (IsDirectory(OutSpec)) {
-        OutName = JoinPath(OutSpec, PathName(InName).Append(PathExt(InName)));
+    // The list's search has just found the name as a file where it stands, so
+    // locating it would only come back with its expansion.
+    InName = ExpandPath(FileListName(i));
+    if (OutSpecIsDirectory) {
+        SplitPath(InName, PathKind::NotDirectory);
+        OutName = JoinPath(OutSpec, ShortStr(SplitName).Append(SplitExt));
     } else {
         OutName = OutSpec;
     }
     if (OptDirOfInput) {
         ShortStr name = OutName.Sub(1, 1);
-        name.Append(PathDir(InName).Sub(2, 255)).Append(PathName(OutName)).Append(PathExt(OutName));
+        name.Append(PathDir(InName, PathKind::NotDirectory).Sub(2, 255));
+        // A name joined to the directory may itself name a subdirectory there.
+        SplitPath(OutName, OutSpecIsDirectory ? PathKind::Unknown : PathKind::NotDirectory);
+        name.Append(SplitName).Append(SplitExt);
         OutName = name;
     }
     if (InName == OutName) {
@@ -48,11 +55,21 @@ bool FormNames(int16_t i) {
     return true;
 }
 
+// Entries the decision passes over, as a search for ordinary files would.
+constexpr uint8_t kNotAnOutput = dosfile::attr::kHidden | dosfile::attr::kSystem | dosfile::attr::kDirectory;
+
 StampNumbers LookUpOutput() {
     dosfile::FindRecord found;
-    uint16_t result = dosfile::FindFirst(OutName, dosfile::attr::kArchive, found);
+    // Hidden, system and directory entries are let through too, so that the
+    // one search also tells the copy whether anything holds the name.
+    uint16_t result = dosfile::FindFirst(OutName, dosfile::attr::kArchive | kNotAnOutput, found);
     // Some DOS versions say "file not found" where others say "no more files".
-    if (result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound) {
+    bool nothing = result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound;
+    if (nothing || (result == 0 && (found.attributes & kNotAnOutput) != 0)) {
+        if (nothing) outputFound = DestinationFound::Nothing;
+        // A directory of that name: the copy goes the way it always went.
+        else if ((found.attributes & dosfile::attr::kDirectory) != 0) outputFound = DestinationFound::Unknown;
+        else outputFound = DestinationFound::AFile;
         OutExists = false;
         OutSize = 0;
         return StampNumbers();
@@ -63,6 +80,7 @@ StampNumbers LookUpOutput() {
         ReportAndExit(false, ShortStr("Access to output directory for ").Append(OutName).Append(" denied"));
     if (result != 0)
         ReportAndExit(false, ShortStr("Error ").Append(IntToStr(result)).Append(" accessing output file ").Append(OutName));
+    outputFound = DestinationFound::AFile;
     OutExists = true;
     OutSize = int32_t(found.size);
     return Unpack(int32_t(found.time));
@@ -102,7 +120,7 @@ void CopyStep() {
             AskRecovery();
             continue;
         }
-        CopyFile(InName, OutName);
+        CopyFile(InName, OutName, outputFound);
         if (CopyResult != copy_result::kDone) {
             ConWrite("Copy failed - ");
             ConWriteLn(CopyResultText(CopyResult));

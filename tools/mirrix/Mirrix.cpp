@@ -19,6 +19,7 @@ ShortStr FlagAttr;
 SortKey SortOrder;
 uint16_t ExitCode;
 ShortStr InSpec, OutSpec, InName, OutName;
+bool OutSpecIsDirectory;
 
 namespace {
 
@@ -100,6 +101,7 @@ void SelectFiles() {
     OutSpec = CmdParamCount() == 1 ? CurrentDirectory() : LocateFile(CmdParam(2));
     if (OutSpec.Find('*') != 0 || OutSpec.Find('?') != 0)
         ReportAndExit(true, "Wild-cards not allowed for output file name");
+    OutSpecIsDirectory = IsDirectory(OutSpec);
     if (SortOrder != SortKey::None) FileListSort(SortOrder);
 }
 
