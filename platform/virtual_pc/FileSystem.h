@@ -124,6 +124,7 @@ private:
     void Attributes(platform::Registers& r);
     void FindFirst(platform::Registers& r);
     void FindNext(platform::Registers& r);
+    void NextMatch(platform::Registers& r);
     void Rename(platform::Registers& r);
     void FileTime(platform::Registers& r);
     void FreeSpace(platform::Registers& r);

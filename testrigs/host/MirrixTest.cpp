@@ -420,6 +420,74 @@ TEST_F(MirrixTest, TheChildGetsAllMemoryAboveTheHeapTop) {
     EXPECT_FALSE(pc.ChildRuns()[0].runtimeVectorsInPlace);
 }
 
+// The DOS calls that look a name up in a directory (or step on through one):
+// on FAT each reads the directory from its start, so in a directory of
+// thousands of files they are what a run costs.
+int DirectorySearches(const vpc::VirtualPc& machine) {
+    using namespace pc::dos;
+    int searches = 0;
+    for (const auto& call : const_cast<vpc::VirtualPc&>(machine).Files().Calls())
+        for (uint8_t service : {kFindFirst, kFindNext, kOpen, kCreate, kDelete, kRename, kAttributes})
+            searches += call.first == service;
+    return searches;
+}
+
+std::string CallList(vpc::VirtualPc& machine) {
+    std::string list;
+    char service[8];
+    for (const auto& call : machine.Files().Calls()) {
+        std::snprintf(service, sizeof service, "%02X ", call.first);
+        list += service + call.second + "\n";
+    }
+    return list;
+}
+
+// What one more file costs, as the difference between runs on one, two and
+// four files: a change that asks DOS again about a file fails here at once.
+TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
+    struct Case {
+        const char* what;
+        const char* destination;
+        bool outputExists;
+        uint32_t outputTime;
+        int perFile;
+    } cases[] = {
+        // The listing's find next, the output's lookup, the source's open, the
+        // temporary file's create, its reopen to stamp it, and the rename.
+        {"copied", "C:\\DST", false, 0, 6},
+        // ... and the delete of the old output before the rename.
+        {"updated", "C:\\DST", true, kOld, 7},
+        // The listing's find next and the output's lookup.
+        {"up to date", "C:\\DST", true, kNew, 2},
+        // With /D the name taken from the destination directory may itself
+        // be a subdirectory there: that one question stays.
+        {"copied with /D", "D:\\ /D", false, 0, 7},
+    };
+    for (const Case& c : cases) {
+        int searches[5] = {};
+        std::string calls;
+        for (int files : {1, 2, 4}) {
+            vpc::VirtualPc machine;
+            machine.Files().AddDirectory("C:\\SRC");
+            machine.Files().AddDirectory("C:\\DST");
+            machine.Files().AddDrive('D', vpc::DriveSetup{});
+            machine.Files().AddDirectory("D:\\SRC");
+            machine.Files().SetCurrentDirectory('C', "\\SRC");
+            for (int n = 0; n < files; ++n) {
+                std::string name = "F" + std::to_string(n) + ".DAT";
+                machine.Files().AddFile("C:\\SRC\\" + name, "new", kArchive, kNew);
+                if (c.outputExists) machine.Files().AddFile("C:\\DST\\" + name, "old", kArchive, c.outputTime);
+            }
+            int exit = machine.Run(Main_MIRRIX, std::string(" *.DAT ") + c.destination);
+            EXPECT_EQ(exit, c.outputTime == kNew ? 0 : 1) << c.what;
+            searches[files] = DirectorySearches(machine);
+            if (files == 1) calls = CallList(machine);
+        }
+        EXPECT_EQ(searches[2] - searches[1], c.perFile) << c.what << "; one file's run:\n" << calls;
+        EXPECT_EQ(searches[4] - searches[2], 2 * c.perFile) << c.what;
+    }
+}
+
 TEST_F(MirrixTest, TwoThousandFilesFitIn550KilobytesAndAreAllCopied) {
     for (int i = 0; i < 2000; ++i) {
         char name[16];
