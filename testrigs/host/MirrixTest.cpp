@@ -293,6 +293,19 @@ TEST_F(MirrixTest, AReadOnlyOutputCannotBeReplacedAndStays) {
     EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
 }
 
+// The lookup passes over a subdirectory of the output's name as it would
+// pass over any entry it is not looking for; the copy then cannot take its place.
+TEST_F(MirrixTest, ASubdirectoryInTheOutputsPlaceIsLeftAsItIs) {
+    Source("A.DAT", "new");
+    pc.Files().AddDirectory("C:\\DST\\A.DAT");
+    pc.Files().AddFile("C:\\DST\\A.DAT\\IN.TXT", "in");
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST"), 0);
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                        "Copy failed - Could not rename temporary file\r\n");
+    EXPECT_EQ(pc.Files().List("C:\\DST\\A.DAT"), std::vector<std::string>{"IN.TXT"});
+    EXPECT_EQ(pc.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"});
+}
+
 TEST_F(MirrixTest, AFileThatWontFitIsPassedOverOrAskedAbout) {
     pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 10});  // 10 KB
     Source("BIG.DAT", std::string(20000, 'b'));
