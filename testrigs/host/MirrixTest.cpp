@@ -436,10 +436,10 @@ TEST_F(MirrixTest, TheChildGetsAllMemoryAboveTheHeapTop) {
 // The DOS calls that look a name up in a directory (or step on through one):
 // on FAT each reads the directory from its start, so in a directory of
 // thousands of files they are what a run costs.
-int DirectorySearches(const vpc::VirtualPc& machine) {
+int DirectorySearches(vpc::VirtualPc& machine) {
     using namespace pc::dos;
     int searches = 0;
-    for (const auto& call : const_cast<vpc::VirtualPc&>(machine).Files().Calls())
+    for (const auto& call : machine.Files().Calls())
         for (uint8_t service : {kFindFirst, kFindNext, kOpen, kCreate, kDelete, kRename, kAttributes})
             searches += call.first == service;
     return searches;
