@@ -167,21 +167,22 @@ def scale_row(args, count):
 def scale(args):
     if args.machine != "freedos":
         sys.exit("measure: scale runs on freedos only (DOSBox's DOS costs no emulated time)")
-    with concurrent.futures.ThreadPoolExecutor(len(args.counts)) as pool:
-        rows = list(pool.map(lambda count: scale_row(args, count), args.counts))
-    print(f"freedos (icount shift={args.shift}), BIOS ticks, one boot per row:")
+    print(f"freedos (icount shift={args.shift}), BIOS ticks, one boot per row, each as its boot ends:")
     print("| files | MIRRIX | COPY | MIRRIX / COPY | MIRRIX, all up to date | up to date / COPY |")
-    print("|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|", flush=True)
     failed = False
-    for count, row in zip(args.counts, rows):
-        if isinstance(row, str):
-            print(f"measure: {row}")
-            failed = True
-            continue
-        mirrix, shell, current = row
-        where = "1 KB, 2.88 MB diskette" if count <= SCALE_DISKETTE_MOST else "100 bytes, hard disk"
-        print(f"| {count:,} ({where}) | {mirrix:,} | {shell:,} | {mirrix / shell:.2f} | {current:,} | "
-              f"{current / shell:.2f} |")
+    with concurrent.futures.ThreadPoolExecutor(len(args.counts)) as pool:
+        rows = {pool.submit(scale_row, args, count): count for count in args.counts}
+        for done in concurrent.futures.as_completed(rows):
+            count, row = rows[done], done.result()
+            if isinstance(row, str):
+                print(f"measure: {row}", flush=True)
+                failed = True
+                continue
+            mirrix, shell, current = row
+            where = "1 KB, 2.88 MB diskette" if count <= SCALE_DISKETTE_MOST else "100 bytes, hard disk"
+            print(f"| {count:,} ({where}) | {mirrix:,} | {shell:,} | {mirrix / shell:.2f} | {current:,} | "
+                  f"{current / shell:.2f} |", flush=True)
     if failed:
         sys.exit(1)
 
