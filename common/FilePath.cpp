@@ -29,6 +29,11 @@ ShortStr workPath;  // shared by LocateFile, IsDirectory and JoinPath
 
 bool dosThreeOrLater;  // true names and create-new are there
 
+// The program's own directory for LocateFile's search list: it cannot change
+// during the run, so DOS is asked about the program's path once.
+ShortStr programDirectory;
+bool programDirectoryKnown;
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsRoot(const ShortStr& path) { return path.Length() == 3 && path[2] == ':' && path[3] == '\\'; }
@@ -99,7 +104,11 @@ ShortStr ExpandPath(const ShortStr& name) {
 ShortStr LocateFile(const ShortStr& name) {
     if (IsDirectory(name)) return ExpandPath(name);
 
-    ShortStr list = PathDir(ProgramPath);
+    if (!programDirectoryKnown) {
+        programDirectory = PathDir(ProgramPath);
+        programDirectoryKnown = true;
+    }
+    ShortStr list = programDirectory;
     if (list.Length() > 3 && list.Last() == '\\') list.SetLength(uint8_t(list.Length() - 1));
     if (!list.Empty()) list.Append(';');
     ShortStr dataPath = runtime::EnvironmentValue("DPATH");
@@ -128,10 +137,11 @@ ShortStr LocateFile(const ShortStr& name) {
     return ExpandPath(found);
 }
 
-void SplitPath(const ShortStr& path) {
+void SplitPath(const ShortStr& path, PathKind kind) {
     ShortStr text = path;
     bool bareDrive = text.Length() == 2 && text[2] == ':';
-    if (!bareDrive && !(text.Length() > 0 && text.Last() == '\\') && IsDirectory(text)) text.Append('\\');
+    if (kind == PathKind::Unknown && !bareDrive && !(text.Length() > 0 && text.Last() == '\\') && IsDirectory(text))
+        text.Append('\\');
     uint16_t dirEnd = text.Length();
     while (dirEnd > 0 && text[dirEnd] != '\\' && text[dirEnd] != ':') --dirEnd;
     uint16_t dot = text.Length();
@@ -142,18 +152,18 @@ void SplitPath(const ShortStr& path) {
     SplitExt = UpperStr(text.Sub(dot, kSplitExtMax));
 }
 
-ShortStr PathDir(const ShortStr& path) {
-    SplitPath(path);
+ShortStr PathDir(const ShortStr& path, PathKind kind) {
+    SplitPath(path, kind);
     return SplitDir.Empty() ? ShortStr() : ExpandPath(SplitDir);
 }
 
-ShortStr PathName(const ShortStr& path) {
-    SplitPath(path);
+ShortStr PathName(const ShortStr& path, PathKind kind) {
+    SplitPath(path, kind);
     return SplitName;
 }
 
-ShortStr PathExt(const ShortStr& path) {
-    SplitPath(path);
+ShortStr PathExt(const ShortStr& path, PathKind kind) {
+    SplitPath(path, kind);
     return SplitExt;
 }
 
@@ -262,9 +272,12 @@ uint16_t CreateTemporary(const ShortStr& temporary, uint16_t& handle) {
 
 }  // namespace
 
-void CopyFile(const ShortStr& source, const ShortStr& destination, uint8_t outputAttributes) {
+void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFound found,
+              uint8_t outputAttributes) {
     CopyKeptName = ShortStr();
-    ShortStr temporary = ExpandPath(JoinPath(PathDir(destination), kCopyTemporaryName));
+    // A destination the caller's search has seen is no directory: no need to ask.
+    PathKind kind = found == DestinationFound::Unknown ? PathKind::Unknown : PathKind::NotDirectory;
+    ShortStr temporary = ExpandPath(JoinPath(PathDir(destination, kind), kCopyTemporaryName));
     // PathDir has split the destination: its name and extension, cut as DOS cuts them.
     CopyResult = copy_result::kTemporaryName;
     if (ShortStr(SplitName).Append(SplitExt) == kCopyTemporaryName) return;
@@ -350,8 +363,12 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, uint8_t outpu
 
     // A break between the delete and the rename would leave no output.
     runtime::HoldBreak();
-    DeleteFile(destination);
-    bool oldOutputGone = FileIoResult == 0;
+    // Where the caller's search found nothing the delete could only fail.
+    bool oldOutputGone = false;
+    if (found != DestinationFound::Nothing) {
+        DeleteFile(destination);
+        oldOutputGone = FileIoResult == 0;
+    }
     RenameFile(temporary, destination);
     if (FileIoResult != 0) {
         CopyResult = copy_result::kRename;

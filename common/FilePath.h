@@ -20,10 +20,17 @@ void InitProgramPath();
 
 ShortStr ExpandPath(const ShortStr& name);
 ShortStr LocateFile(const ShortStr& name);
-void SplitPath(const ShortStr& path);
-ShortStr PathDir(const ShortStr& path);  // expanded, with its final backslash; or empty
-ShortStr PathName(const ShortStr& path);
-ShortStr PathExt(const ShortStr& path);  // with its dot; or empty
+
+// What the caller already knows of a path it splits: Unknown makes the split
+// ask DOS whether it names a directory (then it splits as one with an empty
+// name); NotDirectory, for a name a search has just found as a file or not
+// found at all, splits the text as it stands.
+enum class PathKind : uint8_t { Unknown, NotDirectory };
+void SplitPath(const ShortStr& path, PathKind kind = PathKind::Unknown);
+// expanded, with its final backslash; or empty
+ShortStr PathDir(const ShortStr& path, PathKind kind = PathKind::Unknown);
+ShortStr PathName(const ShortStr& path, PathKind kind = PathKind::Unknown);
+ShortStr PathExt(const ShortStr& path, PathKind kind = PathKind::Unknown);  // with its dot; or empty
 bool IsDirectory(const ShortStr& path);
 bool FileExists(const ShortStr& name);  // ordinary and read-only files only
 extern uint8_t FileFoundAttributes;     // what the last FileExists found
@@ -64,10 +71,17 @@ extern uint16_t CopyResult;
 extern ShortStr CopyKeptName;
 constexpr char kCopyTemporaryName[] = "FILESPEC.$$$";
 
+// What the caller's own search found under the destination's name, so that
+// the copy need not ask DOS again: Unknown (no search), Nothing (no entry of
+// any kind: nothing to delete before the rename) or AFile (a file, of any
+// attributes, not a directory).
+enum class DestinationFound : uint8_t { Unknown, Nothing, AFile };
+
 // Copies through FILESPEC.$$$ in the destination's directory, gives the copy
 // the source's time stamp, then puts it in the destination's place. The
 // temporary file is never made over a file that is there already. The hidden
 // and system bits of `outputAttributes` (the old output's, as the caller
 // found them) go on to the new copy.
-void CopyFile(const ShortStr& source, const ShortStr& destination, uint8_t outputAttributes = 0);
+void CopyFile(const ShortStr& source, const ShortStr& destination,
+              DestinationFound found = DestinationFound::Unknown, uint8_t outputAttributes = 0);
 const char* CopyResultText(uint16_t result);

@@ -992,10 +992,19 @@ void FileSystem::FindFirst(Registers& r) {
     record[0] = kSearchMark;
     record[1] = uint8_t(id);
     record[2] = uint8_t(id >> 8);
-    FindNext(r);
+    NextMatch(r);
 }
 
 void FileSystem::FindNext(Registers& r) {
+    uint8_t* record = machine_.Resolve(dta_, 43);
+    uint16_t id = uint16_t(record[1] | record[2] << 8);
+    bool searching = record[0] == kSearchMark && id < searches_.size() && searches_[id] != nullptr;
+    calls_.emplace_back(kFindNext, searching ? searches_[id]->patternField : std::string());
+    NextMatch(r);
+}
+
+// The step that find first and find next share: the next entry that matches.
+void FileSystem::NextMatch(Registers& r) {
     uint8_t* record = machine_.Resolve(dta_, 43);
     uint16_t id = uint16_t(record[1] | record[2] << 8);
     if (record[0] != kSearchMark || id >= searches_.size() || searches_[id] == nullptr) {
@@ -1003,7 +1012,6 @@ void FileSystem::FindNext(Registers& r) {
         return;
     }
     Search& search = *searches_[id];
-    calls_.emplace_back(kFindNext, search.patternField);
     // A subdirectory lists "." and ".." first, as its first two entries.
     const size_t dots = search.withDots ? 2 : 0;
     const auto& children = search.directory->children;

@@ -129,6 +129,7 @@ private:
     void Attributes(platform::Registers& r);
     void FindFirst(platform::Registers& r);
     void FindNext(platform::Registers& r);
+    void NextMatch(platform::Registers& r);
     void Rename(platform::Registers& r);
     void FileTime(platform::Registers& r);
     void TrueName(platform::Registers& r);

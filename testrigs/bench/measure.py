@@ -6,6 +6,12 @@ disk image (C:) that both machines read the same way.
 
 copy    MIRRIX C:\\SRC\\*.* C:\\DST1 against the shell's COPY C:\\SRC\\*.* C:\\DST2,
         on the files of bench.py (100 of 1-100 KB and one of 2 MB), in one run.
+scale   MIRRIX as a directory grows (freedos): for each count of --counts
+        (100, 500 and 2000 unless given), one boot that runs MIRRIX into an
+        empty directory, COPY *.* of the same files into another, then MIRRIX
+        again with everything up to date. Up to 500 files are of 1 KB on a
+        2.88 MB diskette (B:), more are of 100 bytes on a hard disk (C:).
+        The boots run side by side.
 shred   SHREDIX on a 1 MB file with /NC /ND, then with /NC /ND /DOD.
 memory  the free memory a child gets: FLAG.EXE (the stand-in, FLAGMEM set) at
         the prompt, then as MIRRIX's child for /F:RO.
@@ -17,6 +23,7 @@ DOSBox's DOS is host code: its COPY, and the DOS calls of any program, cost
 no emulated time.
 """
 import argparse
+import concurrent.futures
 import pathlib
 import re
 import sys
@@ -117,6 +124,69 @@ def memory(args):
           f"under MIRRIX {child} bytes = {child / 1024:.1f} KB; MIRRIX keeps {(prompt - child) / 1024:.1f} KB")
 
 
+SCALE_DISKETTE_MOST = 500  # files of 1 KB that fit twice beside the source on a 2.88 MB diskette
+
+
+def scale_row(args, count):
+    """One boot for `count` files: [ticks of MIRRIX, COPY, MIRRIX up to date],
+    or what went wrong."""
+    diskette = count <= SCALE_DISKETTE_MOST
+    size = 1024 if diskette else 100
+    sources = [(f"SRC\\F{number:04d}.DAT", bytes((number + i) % 251 for i in range(size)))
+               for number in range(1, count + 1)]
+    entries = [diskimage.Entry(name, data, diskimage.ARCHIVE, *STAMP) for name, data in sources]
+    entries += [diskimage.Entry(name, None, 0, *STAMP) for name in ("DST1", "DST2")]
+    disk = diskimage.Disk("floppy2880" if diskette else "hd", entries, megabytes=40)
+    drive = disk.drive
+    mirrix = f"MIRRIX {drive}:\\SRC\\*.* {drive}:\\DST1"
+    lines = [f"TICKS >{drive}:\\T0.TXT"]
+    for number, step in enumerate([mirrix, f"COPY {drive}:\\SRC\\*.* {drive}:\\DST2", mirrix], 1):
+        lines += [step + " >NUL", f"TICKS >{drive}:\\T{number}.TXT"]
+    # Untimed: one more run shows that the timed last one found everything up to date.
+    job = Job(mirrix, lines, disk=disk, seconds=4 * 3600)
+    work = pathlib.Path(args.work)
+    work.mkdir(parents=True, exist_ok=True)
+    assemble_com(HERE / "TICKS.S", work / "TICKS.COM")
+    result = freedos.run_jobs([job], args.dist, extra_programs=[work / "TICKS.COM"], icount=args.shift)[0]
+    if result.problem:
+        return f"{count} files: {result.problem}"
+    files = result.files
+    problems = [f"{name} not copied right into {folder}" for name, data in sources for folder in ("DST1", "DST2")
+                if getattr(files.get(name.replace("SRC", folder)), "data", None) != data]
+    copies = [files[name.replace("SRC", "DST1")] for name, _ in sources if name.replace("SRC", "DST1") in files]
+    if any((copy.date, copy.time) != STAMP for copy in copies):
+        problems.append("MIRRIX's copies do not carry the sources' stamps")
+    if result.output or result.errorlevel != 0:
+        problems.append(f"the last MIRRIX found work to do: ERRORLEVEL {result.errorlevel}, {result.output[:80]!r}")
+    if problems:
+        return f"{count} files: " + "; ".join(problems[:3])
+    marks = [ticks(files[f"T{n}.TXT"].data.decode()) for n in range(4)]
+    return [(b - a) % TICKS_PER_DAY for a, b in zip(marks, marks[1:])]
+
+
+def scale(args):
+    if args.machine != "freedos":
+        sys.exit("measure: scale runs on freedos only (DOSBox's DOS costs no emulated time)")
+    print(f"freedos (icount shift={args.shift}), BIOS ticks, one boot per row, each as its boot ends:")
+    print("| files | MIRRIX | COPY | MIRRIX / COPY | MIRRIX, all up to date | up to date / COPY |")
+    print("|---|---|---|---|---|---|", flush=True)
+    failed = False
+    with concurrent.futures.ThreadPoolExecutor(len(args.counts)) as pool:
+        rows = {pool.submit(scale_row, args, count): count for count in args.counts}
+        for done in concurrent.futures.as_completed(rows):
+            count, row = rows[done], done.result()
+            if isinstance(row, str):
+                print(f"measure: {row}", flush=True)
+                failed = True
+                continue
+            mirrix, shell, current = row
+            where = "1 KB, 2.88 MB diskette" if count <= SCALE_DISKETTE_MOST else "100 bytes, hard disk"
+            print(f"| {count:,} ({where}) | {mirrix:,} | {shell:,} | {mirrix / shell:.2f} | {current:,} | "
+                  f"{current / shell:.2f} |", flush=True)
+    if failed:
+        sys.exit(1)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--machine", required=True, choices=("dosbox", "freedos"))
@@ -124,9 +194,11 @@ def main():
     parser.add_argument("--cycles", default="fixed 3000", help='DOSBox cycles (default "fixed 3000")')
     parser.add_argument("--shift", default="8", help="QEMU's icount shift (default 8: about 4 million a second)")
     parser.add_argument("--work", default="build/bench", help="where TICKS.COM is assembled")
-    parser.add_argument("what", choices=("copy", "shred", "memory"))
+    parser.add_argument("--counts", type=lambda text: [int(n) for n in text.split(",")], default=[100, 500, 2000],
+                        help="scale: the numbers of files, one boot each (default 100,500,2000)")
+    parser.add_argument("what", choices=("copy", "shred", "memory", "scale"))
     args = parser.parse_args()
-    {"copy": copy, "shred": shred, "memory": memory}[args.what](args)
+    {"copy": copy, "shred": shred, "memory": memory, "scale": scale}[args.what](args)
 
 
 if __name__ == "__main__":

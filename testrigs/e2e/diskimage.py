@@ -16,7 +16,7 @@ import tempfile
 
 READ_ONLY, HIDDEN, SYSTEM, LABEL, DIRECTORY, ARCHIVE = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
 ATTRIBUTE_LETTERS = {"R": READ_ONLY, "H": HIDDEN, "S": SYSTEM, "A": ARCHIVE}
-FLOPPY_KB = {"floppy360": 360, "floppy720": 720, "floppy1200": 1200, "floppy1440": 1440}
+FLOPPY_KB = {"floppy360": 360, "floppy720": 720, "floppy1200": 1200, "floppy1440": 1440, "floppy2880": 2880}
 KINDS = (*FLOPPY_KB, "hd", "folder")
 HD_HEADS, HD_SECTORS = 16, 63          # the usual translated geometry
 HD_START = HD_SECTORS                  # the partition begins on head 1

@@ -313,7 +313,7 @@ TEST_F(CopyFileTest, TheOldOutputsHiddenAndSystemBitsGoOnToTheCopy) {
         uint16_t result = 99;
         machine.Run([&] {
             InitProgramPath();
-            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), c.old);
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), DestinationFound::AFile, c.old);
             result = CopyResult;
         }, "");
         EXPECT_EQ(result, 0) << int(c.old);
@@ -335,7 +335,7 @@ TEST_F(CopyFileTest, BitsThatDoNotTakeLeaveTheOldOutput) {
         uint16_t result = 99;
         machine.Run([&] {
             InitProgramPath();
-            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), kArchive | kHidden);
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), DestinationFound::AFile, kArchive | kHidden);
             result = CopyResult;
         }, "");
         EXPECT_EQ(result, copy_result::kOutputAttributes);
@@ -414,6 +414,44 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
             EXPECT_EQ(kept, "") << label;
         }
         EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << label;
+    }
+}
+
+// What the caller's own search found spares the copy a question about the
+// destination's name, and a delete where nothing holds it.
+TEST_F(CopyFileTest, WhatTheCallersSearchFoundSparesQuestionsAboutTheDestination) {
+    struct Case {
+        DestinationFound found;
+        bool outputThere;
+        int attributeQuestions, deletes;  // about C:\DST\IN.DAT
+    } cases[] = {
+        {DestinationFound::Unknown, true, 1, 1},
+        {DestinationFound::Unknown, false, 1, 1},
+        {DestinationFound::AFile, true, 0, 1},
+        {DestinationFound::Nothing, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddDirectory("C:\\DST");
+        if (c.outputThere) machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+        uint16_t result = 99;
+        machine.Run([&] {
+            InitProgramPath();
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), c.found);
+            result = CopyResult;
+        }, "");
+        std::string label = "found " + std::to_string(int(c.found)) + (c.outputThere ? ", output there" : "");
+        int questions = 0, deletes = 0;
+        for (const auto& [service, name] : machine.Files().Calls()) {
+            questions += service == pc::dos::kAttributes && name == "C:\\DST\\IN.DAT";
+            deletes += service == pc::dos::kDelete;
+        }
+        EXPECT_EQ(result, 0) << label;
+        EXPECT_EQ(questions, c.attributeQuestions) << label;
+        EXPECT_EQ(deletes, c.deletes) << label;
+        EXPECT_TRUE(machine.Files().Info("C:\\DST\\IN.DAT").bytes == input_) << label;
+        EXPECT_EQ(machine.Files().List("C:\\DST"), std::vector<std::string>{"IN.DAT"}) << label;
     }
 }
 

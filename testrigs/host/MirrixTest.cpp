@@ -408,6 +408,19 @@ TEST_F(MirrixTest, AReadOnlyOutputCannotBeReplacedAndStays) {
     EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
 }
 
+// The lookup passes over a subdirectory of the output's name as it would
+// pass over any entry it is not looking for; the copy then cannot take its place.
+TEST_F(MirrixTest, ASubdirectoryInTheOutputsPlaceIsLeftAsItIs) {
+    Source("A.DAT", "new");
+    pc.Files().AddDirectory("C:\\DST\\A.DAT");
+    pc.Files().AddFile("C:\\DST\\A.DAT\\IN.TXT", "in");
+    EXPECT_EQ(Mirrix("A.DAT C:\\DST"), 0);
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                        "Copy failed - Could not rename temporary file\r\n");
+    EXPECT_EQ(pc.Files().List("C:\\DST\\A.DAT"), std::vector<std::string>{"IN.TXT"});
+    EXPECT_EQ(pc.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"});
+}
+
 TEST_F(MirrixTest, AFileThatWontFitIsPassedOverOrAskedAbout) {
     pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 10});  // 10 KB
     Source("BIG.DAT", std::string(20000, 'b'));
@@ -533,6 +546,74 @@ TEST_F(MirrixTest, TheChildGetsAllMemoryAboveTheHeapTop) {
     uint16_t wholeHeap = vpc::layout::kConventionalTop - vpc::layout::kHeapStart;
     EXPECT_GE(pc.ChildRuns()[0].freeParagraphs, wholeHeap - 64);
     EXPECT_FALSE(pc.ChildRuns()[0].runtimeVectorsInPlace);
+}
+
+// The DOS calls that look a name up in a directory (or step on through one):
+// on FAT each reads the directory from its start, so in a directory of
+// thousands of files they are what a run costs.
+int DirectorySearches(vpc::VirtualPc& machine) {
+    using namespace pc::dos;
+    int searches = 0;
+    for (const auto& call : machine.Files().Calls())
+        for (uint8_t service : {kFindFirst, kFindNext, kOpen, kCreate, kCreateNew, kDelete, kRename, kAttributes})
+            searches += call.first == service;
+    return searches;
+}
+
+std::string CallList(vpc::VirtualPc& machine) {
+    std::string list;
+    char service[8];
+    for (const auto& call : machine.Files().Calls()) {
+        std::snprintf(service, sizeof service, "%02X ", call.first);
+        list += service + call.second + "\n";
+    }
+    return list;
+}
+
+// What one more file costs, as the difference between runs on one, two and
+// four files: a change that asks DOS again about a file fails here at once.
+TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
+    struct Case {
+        const char* what;
+        const char* destination;
+        bool outputExists;
+        uint32_t outputTime;
+        int perFile;
+    } cases[] = {
+        // The listing's find next, the output's lookup, the source's open, the
+        // temporary file's create, its reopen to stamp it, and the rename.
+        {"copied", "C:\\DST", false, 0, 6},
+        // ... and the delete of the old output before the rename.
+        {"updated", "C:\\DST", true, kOld, 7},
+        // The listing's find next and the output's lookup.
+        {"up to date", "C:\\DST", true, kNew, 2},
+        // With /D the name taken from the destination directory may itself
+        // be a subdirectory there: that one question stays.
+        {"copied with /D", "D:\\ /D", false, 0, 7},
+    };
+    for (const Case& c : cases) {
+        int searches[5] = {};
+        std::string calls;
+        for (int files : {1, 2, 4}) {
+            vpc::VirtualPc machine;
+            machine.Files().AddDirectory("C:\\SRC");
+            machine.Files().AddDirectory("C:\\DST");
+            machine.Files().AddDrive('D', vpc::DriveSetup{});
+            machine.Files().AddDirectory("D:\\SRC");
+            machine.Files().SetCurrentDirectory('C', "\\SRC");
+            for (int n = 0; n < files; ++n) {
+                std::string name = "F" + std::to_string(n) + ".DAT";
+                machine.Files().AddFile("C:\\SRC\\" + name, "new", kArchive, kNew);
+                if (c.outputExists) machine.Files().AddFile("C:\\DST\\" + name, "old", kArchive, c.outputTime);
+            }
+            int exit = machine.Run(Main_MIRRIX, std::string(" *.DAT ") + c.destination);
+            EXPECT_EQ(exit, c.outputTime == kNew ? 0 : 1) << c.what;
+            searches[files] = DirectorySearches(machine);
+            if (files == 1) calls = CallList(machine);
+        }
+        EXPECT_EQ(searches[2] - searches[1], c.perFile) << c.what << "; one file's run:\n" << calls;
+        EXPECT_EQ(searches[4] - searches[2], 2 * c.perFile) << c.what;
+    }
 }
 
 TEST_F(MirrixTest, TwoThousandFilesFitIn550KilobytesAndAreAllCopied) {

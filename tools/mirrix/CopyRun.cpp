@@ -14,6 +14,7 @@ namespace {
 int32_t InSize, OutSize;
 uint8_t OutAttributes;
 ShortStr CopyReason;
+DestinationFound outputFound;  // what the lookup saw under OutName, for the copy
 
 // Year, month and day as one number (20240501), and the time likewise.
 struct StampNumbers {
@@ -31,15 +32,21 @@ StampNumbers Unpack(int32_t packed) {
 
 // False when the entry is passed over: it would be copied onto itself.
 bool FormNames(int16_t i) {
-    InName = LocateFile(FileListName(i));
-    if (IsDirectory(OutSpec)) {
-        OutName = JoinPath(OutSpec, PathName(InName).Append(PathExt(InName)));
+    // The list's search has just found the name as a file where it stands, so
+    // locating it would only come back with its expansion.
+    InName = ExpandPath(FileListName(i));
+    if (OutSpecIsDirectory) {
+        SplitPath(InName, PathKind::NotDirectory);
+        OutName = JoinPath(OutSpec, ShortStr(SplitName).Append(SplitExt));
     } else {
         OutName = OutSpec;
     }
     if (OptDirOfInput) {
         ShortStr name = OutName.Sub(1, 1);
-        name.Append(PathDir(InName).Sub(2, 255)).Append(PathName(OutName)).Append(PathExt(OutName));
+        name.Append(PathDir(InName, PathKind::NotDirectory).Sub(2, 255));
+        // A name joined to the directory may itself name a subdirectory there.
+        SplitPath(OutName, OutSpecIsDirectory ? PathKind::Unknown : PathKind::NotDirectory);
+        name.Append(SplitName).Append(SplitExt);
         OutName = name;
     }
     if (TrueName(InName) == TrueName(OutName)) {
@@ -49,13 +56,22 @@ bool FormNames(int16_t i) {
     return true;
 }
 
+// Files of any attributes are outputs; a directory in the output's place is
+// let through the search only so that the copy knows something holds the name.
+constexpr uint8_t kAnyEntry = dosfile::attr::kArchive | dosfile::attr::kHidden | dosfile::attr::kSystem |
+                              dosfile::attr::kDirectory;
+
 StampNumbers LookUpOutput() {
     dosfile::FindRecord found;
-    // A hidden or system output is an output all the same.
-    constexpr uint8_t kAnyFile = dosfile::attr::kArchive | dosfile::attr::kHidden | dosfile::attr::kSystem;
-    uint16_t result = dosfile::FindFirst(OutName, kAnyFile, found);
+    // Hidden, system and directory entries are let through too, so that the
+    // one search also tells the copy whether anything holds the name. A
+    // hidden or system output is an output all the same.
+    uint16_t result = dosfile::FindFirst(OutName, kAnyEntry, found);
     // Some DOS versions say "file not found" where others say "no more files".
-    if (result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound) {
+    bool nothing = result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound;
+    if (nothing || (result == 0 && (found.attributes & dosfile::attr::kDirectory) != 0)) {
+        // A directory of that name: the copy goes the way it always went.
+        outputFound = nothing ? DestinationFound::Nothing : DestinationFound::Unknown;
         OutExists = false;
         OutSize = 0;
         return StampNumbers();
@@ -66,6 +82,7 @@ StampNumbers LookUpOutput() {
         ReportAndExit(false, ShortStr("Access to output directory for ").Append(OutName).Append(" denied"));
     if (result != 0)
         ReportAndExit(false, ShortStr("Error ").Append(IntToStr(result)).Append(" accessing output file ").Append(OutName));
+    outputFound = DestinationFound::AFile;
     OutExists = true;
     OutAttributes = found.attributes;
     OutSize = int32_t(found.size);
@@ -106,7 +123,7 @@ void CopyStep() {
             AskRecovery();
             continue;
         }
-        CopyFile(InName, OutName, OutExists ? OutAttributes : 0);
+        CopyFile(InName, OutName, outputFound, OutExists ? OutAttributes : 0);
         if (CopyResult != copy_result::kDone) {
             ConWrite("Copy failed - ");
             ConWriteLn(CopyResultText(CopyResult));

@@ -19,6 +19,7 @@ ShortStr FlagAttr;
 SortKey SortOrder;
 uint16_t ExitCode;
 ShortStr InSpec, OutSpec, InName, OutName;
+bool OutSpecIsDirectory;
 
 namespace {
 
@@ -108,6 +109,7 @@ void SelectFiles() {
     OutSpec = CmdParamCount() == 1 ? CurrentDirectory() : LocateFile(CmdParam(2));
     if (HasWildCards(OutSpec)) ReportAndExit(true, "Wild-cards not allowed for output file name");
     if (IsCharacterDevice(OutSpec)) ReportAndExit(false, ShortStr("Output ").Append(OutSpec).Append(kIsDevice));
+    OutSpecIsDirectory = IsDirectory(OutSpec);
     if (SortOrder != SortKey::None) FileListSort(SortOrder);
 }
 

@@ -18,6 +18,8 @@ extern SortKey SortOrder;
 extern uint16_t ExitCode;  // 1 once a file was copied; 99 on abort
 
 extern ShortStr InSpec, OutSpec, InName, OutName;
+// Asked once: nothing in a run makes or removes a directory.
+extern bool OutSpecIsDirectory;
 extern bool OutExists;
 extern bool CopyDone;
 
