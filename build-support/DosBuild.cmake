@@ -8,7 +8,7 @@ include_directories(${CMAKE_SOURCE_DIR})
 
 add_library(velquor_startup OBJECT platform/dos/Start.S)
 add_library(velquor_dos STATIC
-    ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
+    ${BASE_SOURCES} ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
     runtime/Memory.cpp
     platform/dos/Platform.cpp)
 

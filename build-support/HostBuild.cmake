@@ -39,7 +39,7 @@ target_link_options(velquor_vpc INTERFACE -Wl,-T,${CMAKE_SOURCE_DIR}/build-suppo
 set_property(TARGET velquor_vpc APPEND PROPERTY INTERFACE_LINK_DEPENDS
              ${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)
 
-add_library(velquor_host STATIC ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES})
+add_library(velquor_host STATIC ${BASE_SOURCES} ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES})
 velquor_dos_side(velquor_host)
 # Each side calls the other: the seam one way, the run time's entry points
 # the other.

@@ -29,7 +29,7 @@ class LayerCheckTest(unittest.TestCase):
             ("tools/hide/Hide.cpp", '#include "tools/mirrix/Mirrix.h"\n', 1, "sideways"),
             ("testrigs/probes/P.cpp", '#include "tools/shredix/Shredix.h"\n', 1, "sideways"),
             ("screen/Scr.cpp", "#include <string.h>\n", 1, "system header"),
-            ("base/ShortStr.h", '#include "platform/Types.h"\n', 1, "points up"),
+            ("base/ShortStr.h", '#include "platform/Pc.h"\n', 1, "points up"),
         ]
         for name, text, line, why in cases:
             with self.subTest(name=name):

@@ -3,7 +3,7 @@
 // (case kept). All switches are taken out first, wherever they stand.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 void CmdLineStart();
 

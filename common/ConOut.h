@@ -3,7 +3,7 @@
 // 128-byte blocks. A failed write ends the tool with a run-time error.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 extern bool ConOutOpen;  // false until the first write; the exit step closes it
 

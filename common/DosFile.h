@@ -3,7 +3,7 @@
 // value in an out-parameter. Nothing here writes a message.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 

@@ -1,7 +1,7 @@
 // The DOS version, asked once at start-up, and the gate every tool applies.
 #pragma once
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 extern uint8_t DosMajor;  // as DOS reports them: DOS 3.30 gives 3 and 30
 extern uint8_t DosMinor;

@@ -8,7 +8,7 @@
 // the program.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 extern ShortStr ProgramPath;  // the program's own full name; empty on DOS 2
 extern ShortStr SplitDir;     // the parts the last SplitPath found

@@ -1,7 +1,7 @@
 // Numbers to text and back.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 ShortStr IntToStr(int32_t value);
 // Right-aligned in `width` with blanks; a longer text keeps its first `width` characters.

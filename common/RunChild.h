@@ -4,7 +4,7 @@
 // the results.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 extern uint16_t ChildMemError;    // 0, or the DOS error of the last resize of the block
 extern uint16_t ChildStartError;  // DOS error of the last start; 0 when the child ran

@@ -3,7 +3,7 @@
 // ordinary characters here.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 ShortStr TrimBlanks(ShortStr s);
 ShortStr UpperStr(ShortStr s);  // "a" to "z" only

@@ -2,7 +2,7 @@
 // device bits and error codes that the suite and its virtual PC use.
 #pragma once
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace pc {
 

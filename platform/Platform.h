@@ -5,7 +5,7 @@
 // it is linked with.
 #pragma once
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace platform {
 

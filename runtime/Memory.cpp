@@ -1,6 +1,6 @@
 // The memory routines the compiler calls for block copies and clears; the
 // DOS build has no C library to supply them.
-#include "platform/Types.h"
+#include "base/Types.h"
 
 extern "C" {
 

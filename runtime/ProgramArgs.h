@@ -3,7 +3,7 @@
 // tools that want switches use CmdLine instead), and the environment.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 namespace runtime {
 

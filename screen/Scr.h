@@ -3,7 +3,7 @@
 // Columns and rows are 1-based; positions are relative to the window.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 extern uint8_t ScrAttr;     // bits 0-3 foreground, 4-6 background, 7 blink
 extern uint16_t ScrMode;    // BIOS video mode, plus 256 with more than 25 rows

@@ -4,7 +4,7 @@
 // cursor that steps one link for each next position.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 enum class SortKey : uint8_t { None, Size, Date, Name, Ext };
 

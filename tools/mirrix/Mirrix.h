@@ -2,7 +2,7 @@
 // per-file run and the questions.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 #include "tools/mirrix/FileList.h"
 
 extern bool OptDirOfInput;    // /D

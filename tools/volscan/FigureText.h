@@ -3,7 +3,7 @@
 // decided without floating-point error.
 #pragma once
 
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 namespace volscan {
 

@@ -1,4 +1,4 @@
-#include "common/ShortStr.h"
+#include "base/ShortStr.h"
 
 ShortStr::ShortStr(const char* text) {
     bytes_[0] = 0;

@@ -4,7 +4,7 @@
 // 255 characters is cut there.
 #pragma once
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 class ShortStr {
 public:
