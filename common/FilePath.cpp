@@ -270,6 +270,28 @@ uint16_t CreateTemporary(const ShortStr& temporary, uint16_t& handle) {
     return dosfile::Create(temporary, handle);
 }
 
+// The temporary file while the copy owns it, from its create to its rename
+// or deletion: a run that ends on the way (a break, a run-time error) closes
+// and deletes it in its exit step, so that no part-written FILESPEC.$$$ is
+// left to refuse every later copy into that directory. The step is only in
+// the chain while CopyFile runs, so the name may stay in CopyFile's frame.
+const ShortStr* ownedTemporary;
+uint16_t ownedHandle;
+bool ownedHandleOpen;
+runtime::ExitProc stepBeforeCopy;
+
+// A break DOS notices at the close comes before it: the handle is still open.
+void CloseTemporary() {
+    dosfile::Close(ownedHandle);
+    ownedHandleOpen = false;
+}
+
+void DropTemporary() {
+    runtime::ExitStep = stepBeforeCopy;
+    if (ownedHandleOpen) CloseTemporary();
+    dosfile::Delete(*ownedTemporary);
+}
+
 }  // namespace
 
 void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFound found,
@@ -282,7 +304,8 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
     CopyResult = copy_result::kTemporaryName;
     if (ShortStr(SplitName).Append(SplitExt) == kCopyTemporaryName) return;
     CopyResult = copy_result::kInputOpen;
-    uint16_t input, output;
+    uint16_t input;
+    uint16_t& output = ownedHandle;  // the temporary file's, for the exit step
     SetOpenMode(OpenAccess::kRead, OpenShare::kDenyNone);
     uint16_t opened = dosfile::Open(source, input);
     RestoreOpenMode();
@@ -302,10 +325,13 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
                                                                  : copy_result::kTemporaryExists;
         return;
     }
+    ownedTemporary = &temporary;
+    ownedHandleOpen = true;
+    stepBeforeCopy = runtime::ExitStep;
+    runtime::ExitStep = DropTemporary;
     auto abandon = [&](uint16_t result) {
         dosfile::Close(input);
-        dosfile::Close(output);
-        dosfile::Delete(temporary);
+        DropTemporary();
         CopyResult = result;
     };
     if (runtime::LargestFreeBlock() < kCopyBufferSize) {
@@ -330,19 +356,20 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
     } while (count == kCopyBufferSize);
     runtime::HeapFree(buffer, kCopyBufferSize);
     dosfile::Close(input);
-    dosfile::Close(output);
+    CloseTemporary();
 
     // The stamp goes on last, on a handle that writes nothing more, so that
     // closing it keeps the stamp.
     if (dosfile::Open(temporary, output) != 0) {
-        dosfile::Delete(temporary);
+        DropTemporary();
         CopyResult = copy_result::kOutputTime;
         return;
     }
+    ownedHandleOpen = true;
     uint16_t stamped = dosfile::SetTime(output, stamp);
-    dosfile::Close(output);
+    CloseTemporary();
     if (stamped != 0) {
-        dosfile::Delete(temporary);
+        DropTemporary();
         CopyResult = copy_result::kOutputTime;
         return;
     }
@@ -355,7 +382,7 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
         uint16_t wanted = uint16_t(keep | dosfile::attr::kArchive);
         if (dosfile::SetAttributes(temporary, wanted) != 0 || dosfile::GetAttributes(temporary, attributes) != 0 ||
             (attributes & wanted) != wanted) {
-            dosfile::Delete(temporary);
+            DropTemporary();
             CopyResult = copy_result::kOutputAttributes;
             return;
         }
@@ -375,8 +402,10 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
         // With the old output deleted the temporary file is the only copy
         // there: keep it, so that nothing the user had is lost.
         if (oldOutputGone) CopyKeptName = temporary;
-        else dosfile::Delete(temporary);
+        else DropTemporary();
     }
+    // Renamed, deleted or kept: either way no longer the copy's to delete.
+    runtime::ExitStep = stepBeforeCopy;
     runtime::ReleaseBreak();
 }
 

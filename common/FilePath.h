@@ -79,7 +79,9 @@ enum class DestinationFound : uint8_t { Unknown, Nothing, AFile };
 
 // Copies through FILESPEC.$$$ in the destination's directory, gives the copy
 // the source's time stamp, then puts it in the destination's place. The
-// temporary file is never made over a file that is there already. The hidden
+// temporary file is never made over a file that is there already, and a run
+// that ends before the rename (a break, a run-time error) deletes the one it
+// made; a copy kept under that name after a failed rename stays. The hidden
 // and system bits of `outputAttributes` (the old output's, as the caller
 // found them) go on to the new copy.
 void CopyFile(const ShortStr& source, const ShortStr& destination,

@@ -166,7 +166,8 @@ _building = threading.Lock()
 
 
 def standin_programs():
-    """KEYS.COM, LATEKEY.COM and FLAG.EXE (testrigs/standins), assembled once."""
+    """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM and BREAKAT.COM
+    (testrigs/standins), assembled once."""
     global _built
     with _building:
         if _built is not None:
@@ -175,7 +176,7 @@ def standin_programs():
         atexit.register(shutil.rmtree, folder, True)
         built = {}
         for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
-                           ("DISKNEXT", "DISKNEXT.COM")):
+                           ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM")):
             assemble_com(STANDINS / f"{stem}.S", folder / name)
             built[name] = folder / name
         _built = built

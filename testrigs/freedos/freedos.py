@@ -1,14 +1,14 @@
 """FreeDOS (a real DOS kernel and FreeCOM) under QEMU as a machine for the tools.
 
 All jobs run in one boot of a temporary copy of the boot floppy: the tools go
-to A:\\VQ (with KEYS and LATEKEY; FLAG.EXE in A:\\FLAG), AUTOEXEC.BAT runs
-the jobs, redirected output lands in A:\\OUT and output sent to COM1 in a
-host file through QEMU's serial port; QEXIT.COM ends the machine. A job with
-a data disk boots alone, the disk in drive B: (a diskette) or as C: (the
-first hard disk); otherwise B: is a drive without a diskette. A job with a
-screen is followed by SCRSNAP.COM with the job's tag, which holds the batch
-while the host dumps the screen through QEMU's monitor (monitor.py) and
-keeps the dump under that tag. The image:
+to A:\\VQ (with KEYS, LATEKEY, DISKNEXT and BREAKAT; FLAG.EXE in A:\\FLAG),
+AUTOEXEC.BAT runs the jobs, redirected output lands in A:\\OUT and output
+sent to COM1 in a host file through QEMU's serial port; QEXIT.COM ends the
+machine. A job with a data disk boots alone, the disk in drive B: (a
+diskette) or as C: (the first hard disk); otherwise B: is a drive without a
+diskette. A job with a screen is followed by SCRSNAP.COM with the job's tag,
+which holds the batch while the host dumps the screen through QEMU's monitor
+(monitor.py) and keeps the dump under that tag. The image:
 $VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG beside the
 repository. Without it the tier is skipped (status SKIP_STATUS).
 """
@@ -100,7 +100,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         subprocess.run(["mmd", *mtools, "::VQ", "::OUT", "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs),
                         *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
-                        str(standins["DISKNEXT.COM"]), "::VQ"],
+                        str(standins["DISKNEXT.COM"]), str(standins["BREAKAT.COM"]), "::VQ"],
                        check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],

@@ -366,6 +366,85 @@ TEST_F(CopyFileTest, ABreakBetweenTheDeleteAndTheRenameWaitsForTheRename) {
     }
 }
 
+// DOS notices a break (BREAK ON) at a call of the copy before the old output
+// is deleted: the run ends, and the part-written temporary file goes with it,
+// closed first, so that it cannot refuse the next copy into the directory.
+TEST_F(CopyFileTest, ABreakBeforeTheDeleteTakesTheTemporaryFileAlong) {
+    struct Case {
+        uint8_t service;
+        const char* nameHas;
+        int nth;
+        int handlesLeftOpen;  // the input's, while it is open: DOS closes it at the end
+    } cases[] = {
+        {0x5B, "FILESPEC", 1, 1},  // noticed before the create: nothing made
+        {0x3F, "SRC\\IN.DAT", 1, 1},
+        {0x40, "FILESPEC", 1, 1},
+        {0x3F, "SRC\\IN.DAT", 2, 1},
+        {0x40, "FILESPEC", 2, 1},
+        {0x3E, "SRC\\IN.DAT", 1, 1},
+        {0x3E, "FILESPEC", 1, 0},
+        {0x3D, "FILESPEC", 1, 0},
+        {0x57, "FILESPEC", 1, 0},
+        {0x3E, "FILESPEC", 2, 0},
+        {0x43, "FILESPEC", 1, 0},  // the old output's hidden bit going on
+        {0x43, "FILESPEC", 2, 0},  // and read back
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+        machine.Files().BreakAtCall(c.service, c.nameHas, c.nth);
+        bool returned = false;
+        int code = machine.Run([&] {
+            InitProgramPath();
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), DestinationFound::AFile, kArchive | kHidden);
+            returned = true;
+        }, "");
+        std::string label = "break at " + std::to_string(c.service) + " " + c.nameHas + " " + std::to_string(c.nth);
+        EXPECT_EQ(code, 255) << label;
+        EXPECT_FALSE(returned) << label;
+        EXPECT_EQ(machine.Files().List("C:\\DST"), std::vector<std::string>{"IN.DAT"}) << label;
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "old") << label;
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").attributes, kArchive | kHidden) << label;
+        EXPECT_EQ(machine.Files().HandlesLeftOpen(), c.handlesLeftOpen) << label;
+    }
+}
+
+// Only a temporary file of the copy's own making goes when the run ends: not
+// one that was there before (the copy refused it), nor the new copy kept
+// under that name because the old output was gone and the rename failed.
+TEST_F(CopyFileTest, ABreakAfterTheCopySparesAFileOfTheTemporaryNameThatItDoesNotOwn) {
+    struct Case {
+        const char* situation;
+        bool thereBefore;
+        uint16_t result;
+        const char* temporaryBytes;  // nullptr: the input's
+    } cases[] = {
+        {"there before", true, copy_result::kTemporaryExists, "mine"},
+        {"kept after a failed rename", false, copy_result::kRename, nullptr},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        if (c.thereBefore) machine.Files().AddFile("C:\\DST\\FILESPEC.$$$", "mine");
+        else machine.Files().FailCall(0x56, 5, "FILESPEC");
+        uint16_t result = 99;
+        int code = machine.Run([&] {
+            InitProgramPath();
+            CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
+            result = CopyResult;
+            machine.CtrlBreak();
+        }, "");
+        EXPECT_EQ(code, 255) << c.situation;
+        EXPECT_EQ(result, c.result) << c.situation;
+        ASSERT_TRUE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$")) << c.situation;
+        EXPECT_TRUE(machine.Files().Info("C:\\DST\\FILESPEC.$$$").bytes ==
+                    (c.temporaryBytes != nullptr ? std::string(c.temporaryBytes) : input_))
+            << c.situation;
+    }
+}
+
 // For every DOS call the engine makes: the result, and what is left on disk.
 TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
     struct Case {

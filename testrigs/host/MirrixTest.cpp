@@ -358,6 +358,27 @@ TEST_F(MirrixTest, ACtrlBreakAtTheDeleteOrRenameEndsWith255WithTheOutputInPlace)
     }
 }
 
+// A Ctrl-C that DOS notices during the copy ends the run with 255 and takes
+// the part-written temporary file along: the old output stays, and the next
+// run copies into that directory as if nothing had happened.
+TEST_F(MirrixTest, ACtrlBreakDuringTheCopyLeavesNothingInTheNextRunsWay) {
+    for (uint8_t service : {uint8_t(0x3F), uint8_t(0x40)}) {
+        vpc::VirtualPc machine;
+        machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
+        machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        machine.Files().BreakAtCall(service, service == 0x40 ? "FILESPEC" : "SRC\\A.DAT");
+        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\A.DAT C:\\DST"), 255) << int(service);
+        EXPECT_EQ(machine.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n") << int(service);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, "old") << int(service);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").time, kOld) << int(service);
+        EXPECT_EQ(machine.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"}) << int(service);
+
+        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\A.DAT C:\\DST"), 1) << int(service);
+        EXPECT_EQ(machine.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n") << int(service);
+        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, "new") << int(service);
+    }
+}
+
 // A device is read or written without end: it is refused before the copy.
 TEST_F(MirrixTest, ADeviceIsNeitherSourceNorOutput) {
     Source("A.DAT", "a");
