@@ -14,6 +14,11 @@ add_compile_options(-Wall -Wextra -g ${HOST_CHECKS})
 add_link_options(${HOST_CHECKS})
 include_directories(${CMAKE_SOURCE_DIR})
 
+# Every include of the tree points down its layers; a wrong one is named by
+# file and line. Then the check itself, on small trees.
+add_test(NAME layers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/layers.py ${CMAKE_SOURCE_DIR})
+add_test(NAME layers_check_test COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/layers_test.py)
+
 ExternalProject_Add(dos_tools
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/dos

@@ -67,7 +67,7 @@ struct ProgramLayout {
 ProgramLayout Layout();
 
 // The run time's own interrupt handlers, as addresses to put in the vector
-// table. They call the run-time entry points declared in runtime/Runtime.h.
+// table. They call the run time's entry points below.
 enum class Handler : uint8_t { DivideError, CtrlBreak, CriticalError };
 FarPtr HandlerAddress(Handler handler);
 
@@ -79,3 +79,23 @@ FarPtr CodePlace(const void* returnAddress);
 [[noreturn]] void Terminate(uint8_t code);
 
 }  // namespace platform
+
+// --- Implemented above the seam, called by the platform: on the real machine
+// the start-up code and the interrupt handlers call the run time's entry
+// points, on the virtual PC the machine does in their place.
+
+// Each tool's main routine: it runs its modules' start-up steps in its own
+// order, then does its job. The run time calls it after its own start-up
+// step. On the virtual PC the machine has it, and passes the call on to the
+// program the test gave it.
+void ProgramMain();
+
+extern "C" {
+// The program's start, with the loader's layout known: never returns.
+[[noreturn]] void RuntimeMain();
+// Interrupt 23h: ends the program with the break's exit code, or, while
+// breaks are held, records the break and returns so that DOS carries on.
+void RuntimeCtrlBreak();
+// Interrupt 0: a run-time error at the faulting instruction's offset.
+[[noreturn]] void RuntimeDivideError(uint32_t faultOffset);
+}

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/Pc.h"
-#include "runtime/Runtime.h"
 
 // Where the linker put the module state of the code that runs as the DOS
 // program (build-support/host-module-state.ld).
