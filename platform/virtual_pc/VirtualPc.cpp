@@ -100,6 +100,7 @@ VirtualPc::VirtualPc() : memory_(kMemorySize, 0), previous_(active) {
     active = this;
     files_ = std::make_unique<FileSystem>(*this);
     InstallBios();
+    InstallRuntimeHandlers();
     for (int i = 0; i < 3; ++i) originalVectors_[i] = Vector(kRuntimeVectors[i]);
 }
 
@@ -133,11 +134,16 @@ void VirtualPc::InstallBios() {
     SetVector(pc::interrupt::kTimer, entry(pc::interrupt::kTimer));
     SetTime(12, 0, 0, 0);
     SetVideo(videoMode_, videoRows_);
-    // Some handlers of the system's for the vectors the run time takes over.
-    for (uint8_t number : kRuntimeVectors) {
-        AttachService(entry(number), [number](Registers&) {
-            throw RigError("the system's handler for interrupt " + Hex(number, 2) + "h was reached");
-        });
+    // The system's handlers for the vectors the run time takes over: what
+    // they would do, no test can answer.
+    const std::pair<uint8_t, std::string> systemHandlers[] = {
+        {pc::interrupt::kDivideError, "the system's handler for interrupt 00h was reached"},
+        {pc::interrupt::kCtrlBreak,
+         "Ctrl-Break with the system's handler: the program would end without its exit steps"},
+        {pc::interrupt::kCriticalError, "a critical error with the system's handler: DOS would ask Abort, Retry, Fail"},
+    };
+    for (const auto& [number, why] : systemHandlers) {
+        AttachService(entry(number), [why = why](Registers&) { throw RigError(why); });
         SetVector(number, entry(number));
     }
     Byte(pc::bios::kDataSegment, kKeyboardHead) = kKeyboardBufferStart;
@@ -459,32 +465,58 @@ platform::ProgramLayout VirtualPc::Layout() const {
     return platform::ProgramLayout{layout::kPrefix, layout::kData, layout::kHeapStart, memoryTop_};
 }
 
-// The seam's gateway, as DosCallInterrupt is on the real machine: a call
-// during which the run time's handler answered Fail comes back with the
-// codes the handler promises, whatever DOS itself said.
-void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
+// What the INT instruction does: the service at the address the vector holds.
+void VirtualPc::Interrupt(uint8_t number, Registers& registers) {
     FarPtr vector = Vector(number);
     auto service = services_.find(Linear(vector));
     if (service == services_.end())
         throw RigError("interrupt " + Hex(number, 2) + "h called through " + Address(vector) +
                        ", where no handler is");
+    service->second(registers);
+}
+
+// The seam's gateway, as DosCallInterrupt is on the real machine: a call
+// during which the run time's handler answered Fail comes back with the
+// codes the handler promises, whatever DOS itself said.
+void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
     const uint8_t asked = registers.ah();
     criticalFailed_ = false;
-    service->second(registers);
+    Interrupt(number, registers);
     if (std::exchange(criticalFailed_, false))
         Fail(registers, asked >= pc::dos::kFirstHandleService ? uint16_t(pc::dos::kCriticalErrorBase + criticalCode_)
                                                                 : pc::dos::kCriticalErrorOlderService);
 }
 
+// Stand-ins for the run time's handler code in platform/dos/Start.S, at the
+// addresses the seam gives for it: each does what its routine there does.
+void VirtualPc::InstallRuntimeHandlers() {
+    using platform::Handler;
+    AttachService(platform::HandlerAddress(Handler::DivideError), [](Registers&) {
+        RuntimeDivideError(0);  // the virtual PC has no code addresses
+    });
+    // Returns while breaks are held, and DOS carries on.
+    AttachService(platform::HandlerAddress(Handler::CtrlBreak), [](Registers&) { RuntimeCtrlBreak(); });
+    AttachService(platform::HandlerAddress(Handler::CriticalError), [this](Registers& r) {
+        const bool answersFail = dosMajor_ > pc::dos::kFailFirstMajor ||
+                                 (dosMajor_ == pc::dos::kFailFirstMajor && dosMinor_ >= pc::dos::kFailFirstMinor);
+        if ((r.ah() & pc::dos::kCriticalFailAllowed) == 0 || !answersFail) throw LeavesDos{};
+        criticalCode_ = uint8_t(r.di);
+        criticalFailed_ = true;
+        r.setAl(pc::dos::kCriticalAnswerFail);
+    });
+}
+
 VirtualPc::CriticalAnswer VirtualPc::RaiseCriticalError(uint8_t code) {
-    if (Vector(pc::interrupt::kCriticalError).segment != layout::kRuntimeHandlers)
-        throw RigError("a critical error with the system's handler: DOS would ask Abort, Retry, Fail");
-    const bool failAllowed = dosMajor_ >= 3;
-    const bool answersFail = dosMajor_ > pc::dos::kFailFirstMajor ||
-                             (dosMajor_ == pc::dos::kFailFirstMajor && dosMinor_ >= pc::dos::kFailFirstMinor);
-    if (!failAllowed || !answersFail) return CriticalAnswer::BackIntoProgram;
-    criticalFailed_ = true;
-    criticalCode_ = code;
+    Registers r{};
+    if (dosMajor_ >= 3) r.setAh(pc::dos::kCriticalFailAllowed);
+    r.di = code;
+    try {
+        Interrupt(pc::interrupt::kCriticalError, r);
+    } catch (const LeavesDos&) {
+        return CriticalAnswer::BackIntoProgram;
+    }
+    if (r.al() != pc::dos::kCriticalAnswerFail)
+        throw RigError("a critical-error answer other than Fail: " + Hex(r.al(), 2) + "h");
     return CriticalAnswer::Fail;
 }
 
@@ -574,9 +606,8 @@ void VirtualPc::WriteStdOut(const std::string& bytes, Registers& r) {
 }
 
 void VirtualPc::CtrlBreak() {
-    if (Vector(pc::interrupt::kCtrlBreak).segment != layout::kRuntimeHandlers)
-        throw RigError("Ctrl-Break with the system's handler: the program would end without its exit steps");
-    RuntimeCtrlBreak();
+    Registers registers{};
+    Interrupt(pc::interrupt::kCtrlBreak, registers);
 }
 
 // What DOS's console driver does with the text: the BIOS teletype at the

@@ -150,19 +150,27 @@ public:
     platform::ProgramLayout Layout() const;
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow();  // the date and time, packed as a directory entry holds them
-    // DOS meets a critical error: the handler in place answers. The system's
-    // would ask the user, which no test can answer (RigError); the run time's
-    // (platform/dos/Start.S) answers Fail from DOS 3.10 on, as this DOS allows
-    // it from 3.0 on, and else goes straight back into the program's call.
+    // DOS meets a critical error: it calls the handler in vector 24h, and
+    // allows Fail from DOS 3.0 on. The system's handler would ask the user,
+    // which no test can answer (RigError); the run time's (platform/dos/Start.S)
+    // answers Fail from DOS 3.10 on, and else goes straight back into the
+    // program's call.
     enum class CriticalAnswer { Fail, BackIntoProgram };
     CriticalAnswer RaiseCriticalError(uint8_t code);
     void WriteConsole(const std::string& text) { ShowOnScreen(text); }  // DOS's console device
-    // DOS has noticed a Ctrl-Break: it calls interrupt 23h, which ends the
-    // program or, while it holds breaks off, returns.
+    // DOS has noticed a Ctrl-Break: it calls the handler in vector 23h. The
+    // run time's ends the program or, while it holds breaks off, returns; the
+    // system's would end it without its exit steps (RigError).
     void CtrlBreak();
 
 private:
+    // Thrown by the run time's critical-error handler where it does not
+    // return to DOS but goes straight back into the program's call.
+    struct LeavesDos {};
+
     void InstallBios();
+    void InstallRuntimeHandlers();
+    void Interrupt(uint8_t number, platform::Registers& registers);
     void TickClock();
     void DosReadsClock();
     void NextDay();
