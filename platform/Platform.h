@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/Types.h"
+#include "platform/Pc.h"
 
 namespace platform {
 
@@ -23,8 +24,16 @@ struct Registers {
     uint8_t ah() const { return uint8_t(ax >> 8); }
     void setAh(uint8_t value) { ax = uint16_t((ax & 0x00FF) | (value << 8)); }
     void setAl(uint8_t value) { ax = uint16_t((ax & 0xFF00) | value); }
-    bool carry() const { return (flags & 1) != 0; }
+    bool carry() const { return (flags & pc::flags::kCarry) != 0; }
 };
+// platform/dos/Start.S reads and writes the record at these offsets.
+static_assert(__builtin_offsetof(Registers, ax) == 0 && __builtin_offsetof(Registers, bx) == 2 &&
+                  __builtin_offsetof(Registers, cx) == 4 && __builtin_offsetof(Registers, dx) == 6 &&
+                  __builtin_offsetof(Registers, si) == 8 && __builtin_offsetof(Registers, di) == 10 &&
+                  __builtin_offsetof(Registers, bp) == 12 && __builtin_offsetof(Registers, ds) == 14 &&
+                  __builtin_offsetof(Registers, es) == 16 && __builtin_offsetof(Registers, flags) == 18,
+              "the start-up code's offsets of the registers");
+static_assert(sizeof(Registers) == 20, "the start-up code's size of the registers");
 
 // Runs software interrupt `number` with `registers` loaded; they hold the
 // results afterwards. A pointer a service needs is passed as segment and

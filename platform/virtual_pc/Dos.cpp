@@ -114,15 +114,16 @@ uint32_t VirtualPc::DosNow() {
 // --- A program's start
 
 void VirtualPc::PrepareProgram(const std::string& commandTail) {
-    if (commandTail.size() > 126) throw RigError("a command tail holds at most 126 characters");
+    if (commandTail.size() > pc::psp::kCommandTailMostText)
+        throw RigError("a command tail holds at most " + std::to_string(pc::psp::kCommandTailMostText) + " characters");
     const uint16_t psp = layout::kPrefix;
-    std::memset(&Byte(psp, 0), 0, 256);
+    std::memset(&Byte(psp, 0), 0, pc::psp::kParagraphs * 16);
     Byte(psp, 0) = 0xCD;  // INT 20h, as DOS puts it there
     Byte(psp, 1) = 0x20;
     Byte(psp, pc::psp::kMemoryTop) = uint8_t(memoryTop_);
     Byte(psp, pc::psp::kMemoryTop + 1) = uint8_t(memoryTop_ >> 8);
-    Byte(psp, 0x2C) = uint8_t(layout::kEnvironment);
-    Byte(psp, 0x2D) = uint8_t(layout::kEnvironment >> 8);
+    Byte(psp, pc::psp::kEnvironment) = uint8_t(layout::kEnvironment);
+    Byte(psp, pc::psp::kEnvironment + 1) = uint8_t(layout::kEnvironment >> 8);
     Byte(psp, pc::psp::kCommandTail) = uint8_t(commandTail.size());
     std::memcpy(&Byte(psp, pc::psp::kCommandTail + 1), commandTail.data(), commandTail.size());
     Byte(psp, uint16_t(pc::psp::kCommandTail + 1 + commandTail.size())) = '\r';

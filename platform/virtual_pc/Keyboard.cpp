@@ -74,13 +74,13 @@ void VirtualPc::Keyboard(Registers& r) {
                 // comes now, one call later, as a user's would.
                 pendingKeys_.push_back(lateKeys_.front());
                 lateKeys_.pop_front();
-                r.flags = uint16_t(r.flags | 0x40);
+                r.flags = uint16_t(r.flags | pc::flags::kZero);
                 RefillKeyboardBuffer();
                 break;
             }
             bool available = Byte(pc::bios::kDataSegment, kKeyboardHead) != Byte(pc::bios::kDataSegment, kKeyboardTail);
             if (available) r.ax = key;
-            r.flags = uint16_t(available ? r.flags & ~0x40 : r.flags | 0x40);  // ZF set: no key
+            r.flags = uint16_t(available ? r.flags & ~pc::flags::kZero : r.flags | pc::flags::kZero);
             break;
         }
         default: throw RigError("keyboard service " + Hex(r.ah(), 2) + "h is not provided");

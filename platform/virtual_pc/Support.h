@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "platform/virtual_pc/VirtualPc.h"
 
@@ -22,7 +23,7 @@ inline std::string Address(platform::FarPtr address) {
 }
 
 inline void SetCarry(platform::Registers& r, bool carry) {
-    r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1);
+    r.flags = uint16_t(carry ? r.flags | pc::flags::kCarry : r.flags & ~pc::flags::kCarry);
 }
 
 inline void Fail(platform::Registers& r, uint16_t error) {

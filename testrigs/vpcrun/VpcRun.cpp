@@ -184,7 +184,7 @@ void DiskNext(vpc::VirtualPc& pc) {
     platform::Registers transferArea{};  // the new program's own, as DOS sets it
     transferArea.setAh(pc::dos::kSetDta);
     transferArea.ds = vpc::layout::kPrefix;
-    transferArea.dx = pc::psp::kCommandTail;
+    transferArea.dx = pc::psp::kDefaultTransferArea;
     pc.CallInterrupt(pc::interrupt::kDos, transferArea);
     platform::Registers reset{};
     reset.setAh(pc::dos::kDiskReset);
