@@ -14,6 +14,11 @@ add_compile_options(-Wall -Wextra -g ${HOST_CHECKS})
 add_link_options(${HOST_CHECKS})
 include_directories(${CMAKE_SOURCE_DIR})
 
+# Every include of the tree points down its layers; a wrong one is named by
+# file and line. Then the check itself, on small trees.
+add_test(NAME layers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/layers.py ${CMAKE_SOURCE_DIR})
+add_test(NAME layers_check_test COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/layers_test.py)
+
 ExternalProject_Add(dos_tools
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/dos
@@ -33,8 +38,14 @@ endfunction()
 
 add_library(velquor_vpc STATIC
     platform/virtual_pc/VirtualPc.cpp
+    platform/virtual_pc/Platform.cpp
+    platform/virtual_pc/Handlers.cpp
+    platform/virtual_pc/Dos.cpp
     platform/virtual_pc/FileSystem.cpp
-    platform/virtual_pc/Platform.cpp)
+    platform/virtual_pc/Video.cpp
+    platform/virtual_pc/Keyboard.cpp
+    platform/virtual_pc/Timer.cpp
+    platform/virtual_pc/Ems.cpp)
 target_link_options(velquor_vpc INTERFACE -Wl,-T,${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)
 set_property(TARGET velquor_vpc APPEND PROPERTY INTERFACE_LINK_DEPENDS
              ${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)

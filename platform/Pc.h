@@ -172,6 +172,19 @@ namespace psp {
 constexpr uint16_t kCommandTail = 0x80;  // length byte, then the text
 constexpr uint16_t kMemoryTop = 0x02;
 constexpr uint16_t kParagraphs = 0x10;   // size of the prefix
+constexpr uint16_t kEnvironment = 0x2C;  // word: the segment of the program's environment
+// DOS puts at most 126 characters there, then a CR; a reader takes no more
+// than the 127 that fit behind the length byte, whatever the byte says.
+constexpr uint8_t kCommandTailMostText = 126;
+constexpr uint8_t kCommandTailMostRead = 127;
+// Where DOS points the disk transfer area of a new program: over the tail.
+constexpr uint16_t kDefaultTransferArea = 0x80;
 }  // namespace psp
+
+// Bits of the flags register that services answer in.
+namespace flags {
+constexpr uint16_t kCarry = 0x0001;  // DOS: the call failed, the error in AX
+constexpr uint16_t kZero = 0x0040;   // keyboard status: no key waiting
+}  // namespace flags
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/Types.h"
+#include "platform/Pc.h"
 
 namespace platform {
 
@@ -23,8 +24,16 @@ struct Registers {
     uint8_t ah() const { return uint8_t(ax >> 8); }
     void setAh(uint8_t value) { ax = uint16_t((ax & 0x00FF) | (value << 8)); }
     void setAl(uint8_t value) { ax = uint16_t((ax & 0xFF00) | value); }
-    bool carry() const { return (flags & 1) != 0; }
+    bool carry() const { return (flags & pc::flags::kCarry) != 0; }
 };
+// platform/dos/Start.S reads and writes the record at these offsets.
+static_assert(__builtin_offsetof(Registers, ax) == 0 && __builtin_offsetof(Registers, bx) == 2 &&
+                  __builtin_offsetof(Registers, cx) == 4 && __builtin_offsetof(Registers, dx) == 6 &&
+                  __builtin_offsetof(Registers, si) == 8 && __builtin_offsetof(Registers, di) == 10 &&
+                  __builtin_offsetof(Registers, bp) == 12 && __builtin_offsetof(Registers, ds) == 14 &&
+                  __builtin_offsetof(Registers, es) == 16 && __builtin_offsetof(Registers, flags) == 18,
+              "the start-up code's offsets of the registers");
+static_assert(sizeof(Registers) == 20, "the start-up code's size of the registers");
 
 // Runs software interrupt `number` with `registers` loaded; they hold the
 // results afterwards. A pointer a service needs is passed as segment and
@@ -67,7 +76,7 @@ struct ProgramLayout {
 ProgramLayout Layout();
 
 // The run time's own interrupt handlers, as addresses to put in the vector
-// table. They call the run-time entry points declared in runtime/Runtime.h.
+// table. They call the run time's entry points below.
 enum class Handler : uint8_t { DivideError, CtrlBreak, CriticalError };
 FarPtr HandlerAddress(Handler handler);
 
@@ -79,3 +88,23 @@ FarPtr CodePlace(const void* returnAddress);
 [[noreturn]] void Terminate(uint8_t code);
 
 }  // namespace platform
+
+// --- Implemented above the seam, called by the platform: on the real machine
+// the start-up code and the interrupt handlers call the run time's entry
+// points, on the virtual PC the machine does in their place.
+
+// Each tool's main routine: it runs its modules' start-up steps in its own
+// order, then does its job. The run time calls it after its own start-up
+// step. On the virtual PC the machine has it, and passes the call on to the
+// program the test gave it.
+void ProgramMain();
+
+extern "C" {
+// The program's start, with the loader's layout known: never returns.
+[[noreturn]] void RuntimeMain();
+// Interrupt 23h: ends the program with the break's exit code, or, while
+// breaks are held, records the break and returns so that DOS carries on.
+void RuntimeCtrlBreak();
+// Interrupt 0: a run-time error at the faulting instruction's offset.
+[[noreturn]] void RuntimeDivideError(uint32_t faultOffset);
+}

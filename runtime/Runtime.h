@@ -52,15 +52,3 @@ void ReleaseBreak();
 void SwapVectors();
 
 }  // namespace runtime
-
-// Each tool's main routine: it runs its modules' start-up steps in its own
-// order, then does its job.
-void ProgramMain();
-
-extern "C" {
-[[noreturn]] void RuntimeMain();
-// Interrupt 23h: ends the program with the break's exit code, or, while
-// breaks are held, records the break and returns so that DOS carries on.
-void RuntimeCtrlBreak();
-[[noreturn]] void RuntimeDivideError(uint32_t faultOffset);
-}

@@ -8,6 +8,10 @@
 #undef i386  /* the preprocessor predefines it; the directive below needs the word */
 
 # PC numbers used here, as platform/Pc.h names them.
+        .set    INT_DOS, 0x21                   # interrupt::kDos
+        .set    DOS_PRINT_STRING, 0x09          # dos::kPrintString
+        .set    DOS_GET_CURRENT_DRIVE, 0x19     # dos::kGetCurrentDrive
+        .set    DOS_TERMINATE, 0x4C             # dos::kTerminate
         .set    DOS_GET_VERSION, 0x30           # dos::kGetVersion
         .set    FIRST_HANDLE_SERVICE, 0x39      # dos::kFirstHandleService
         .set    CRITICAL_ERROR_BASE, 150        # dos::kCriticalErrorBase
@@ -15,6 +19,9 @@
         .set    CRITICAL_ANSWER_FAIL, 3         # dos::kCriticalAnswerFail, in AL
         .set    FAIL_FIRST_MAJOR, 3             # dos::kFailFirstMajor
         .set    FAIL_FIRST_MINOR, 10            # dos::kFailFirstMinor
+        .set    CRITICAL_OLDER_SERVICE, 0xFFFF  # dos::kCriticalErrorOlderService
+        .set    PSP_MEMORY_TOP, 0x02            # psp::kMemoryTop
+        .set    FLAG_CARRY, 0x0001              # flags::kCarry
 
         .code16
         .arch i8086,nojumps
@@ -48,17 +55,17 @@ _start:
         pushw   %cs
         popw    %ds
         movw    $.Lcpu_message, %dx
-        movb    $0x09, %ah              # print a "$"-ended string
-        int     $0x21
-        movw    $0x4C00, %ax            # terminate, exit code 0 as the DOS version gate does
-        int     $0x21
+        movb    $DOS_PRINT_STRING, %ah  # a "$"-ended string
+        int     $INT_DOS
+        movw    $(DOS_TERMINATE << 8), %ax  # exit code 0, as the DOS version gate gives
+        int     $INT_DOS
 .Lcpu_message:
         .ascii  "80386 or later processor required\r\n$"
 
         .arch i386
 .Lis386:
         movw    %es, %bx                # program segment prefix
-        movw    %es:2, %dx              # first paragraph above the DOS block
+        movw    %es:PSP_MEMORY_TOP, %dx # first paragraph above the DOS block
         movw    %ss, %ax
         movw    %ax, %ds
         movw    %ax, %es
@@ -73,7 +80,7 @@ _start:
         movw    %bx, DosPrefixSegment
         movw    %dx, DosMemoryTop
         movb    $DOS_GET_VERSION, %ah   # AL major, AH minor
-        int     $0x21
+        int     $INT_DOS
         cmpb    $FAIL_FIRST_MAJOR, %al
         ja      1f
         jb      2f
@@ -166,7 +173,7 @@ DosCriticalErrorHandler:
         addw    $CRITICAL_ERROR_BASE, %ax
         cmpb    $FIRST_HANDLE_SERVICE, 1(%bp)  # the service the program asked for
         jae     1f
-        movw    $0xFFFF, %ax
+        movw    $CRITICAL_OLDER_SERVICE, %ax
 1:      movw    %ax, (%bp)
         popw    %ax
         popw    %bx
@@ -178,16 +185,18 @@ DosCriticalErrorHandler:
         popw    %ds
         popw    %es
         pushw   %ax
-        movb    $0x19, %ah              # a service above 0Ch ends DOS's critical-error state
-        int     $0x21
+        movb    $DOS_GET_CURRENT_DRIVE, %ah  # a service above 0Ch ends DOS's critical-error state
+        int     $INT_DOS
         popw    %ax
         pushw   %bp
         movw    %sp, %bp
-        orw     $1, 6(%bp)              # carry in the program's flags
+        orw     $FLAG_CARRY, 6(%bp)     # carry in the program's flags
         popw    %bp
         iret
 
 # void DosCallInterrupt(uint32_t number, Registers* registers)
+# The record's fields are at the offsets platform/Platform.h pins: AX 0, BX 2,
+# CX 4, DX 6, SI 8, DI 10, BP 12, DS 14, ES 16, flags 18.
 # Calls the handler in the vector table as the INT instruction would (flags,
 # then a far call with interrupts off), so one routine serves every number.
 # SS:SP are kept in the code segment and put back afterwards: DOS 2's
@@ -239,8 +248,8 @@ DosCallInterrupt:
         addw    $CRITICAL_ERROR_BASE, %ax
         cmpb    $FIRST_HANDLE_SERVICE, 1(%si)  # the service asked for, still in the record
         jae     1f
-        movw    $0xFFFF, %ax
-1:      orw     $1, 4(%esp)             # carry in the flags kept above
+        movw    $CRITICAL_OLDER_SERVICE, %ax
+1:      orw     $FLAG_CARRY, 4(%esp)    # carry in the flags kept above
 2:      movw    %ax, 0(%si)
         movw    %bx, 2(%si)
         movw    %cx, 4(%si)

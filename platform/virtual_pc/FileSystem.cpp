@@ -20,7 +20,9 @@ constexpr uint16_t kFirstFileHandle = 5;
 constexpr uint16_t kLastHandle = 19;
 constexpr uint8_t kSearchMark = 0xA5;  // in the reserved part of a search record
 
-void SetCarry(Registers& r, bool carry) { r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1); }
+void SetCarry(Registers& r, bool carry) {
+    r.flags = uint16_t(carry ? r.flags | pc::flags::kCarry : r.flags & ~pc::flags::kCarry);
+}
 
 void Fail(Registers& r, uint16_t code) {
     r.ax = code;
@@ -188,7 +190,7 @@ struct FileSystem::Resolved {
     }
 };
 
-FileSystem::FileSystem(VirtualPc& machine) : machine_(machine), dta_{0x80, layout::kPrefix} {
+FileSystem::FileSystem(VirtualPc& machine) : machine_(machine), dta_{pc::psp::kDefaultTransferArea, layout::kPrefix} {
     DriveSetup c;
     c.sectorsPerCluster = 4;
     c.totalClusters = 20000;  // 40 MB
@@ -345,7 +347,7 @@ uint16_t FileSystem::FreeClusters(char letter) const {
 int FileSystem::OpenHandles() const { return int(handles_.size()); }
 
 void FileSystem::ProgramStarts() {
-    dta_ = FarPtr{0x80, layout::kPrefix};
+    dta_ = FarPtr{pc::psp::kDefaultTransferArea, layout::kPrefix};
     handlesLeftOpen_ = 0;
 }
 

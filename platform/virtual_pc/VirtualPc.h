@@ -2,6 +2,21 @@
 // BIOS data area and ROM, a DOS that answers through interrupt 21h, and the
 // drivers a test installs. A test sets the machine up, runs a tool's real
 // main routine on it through the platform seam, and inspects what it did.
+//
+// One file a service group, as emulators have it:
+//   VirtualPc.cpp   memory, vectors and services, a program's run, the seam's view
+//   Platform.cpp    the seam (platform/Platform.h) on this machine
+//   Handlers.cpp    vectors 00h, 23h, 24h: the system's handlers, and stand-ins
+//                   for the run time's (platform/dos/Start.S)
+//   Dos.cpp         DOS's core (21h): version, date and time, vectors, standard
+//                   output and console, memory block, load-and-execute, the
+//                   program segment prefix and environment
+//   FileSystem.cpp  DOS's drives and files
+//   Video.cpp       BIOS video (10h) and the text screen
+//   Keyboard.cpp    BIOS keyboard (16h) and its queue
+//   Timer.cpp       the BIOS clock (1Ah) and its tick count
+//   Ems.cpp         an expanded memory manager (67h)
+// and, as they come, Mouse.cpp (33h), Xms.cpp (2Fh), DesqView.cpp, Qemm.cpp.
 #pragma once
 
 #include <cstdint>
@@ -150,38 +165,56 @@ public:
     platform::ProgramLayout Layout() const;
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow();  // the date and time, packed as a directory entry holds them
-    // DOS meets a critical error: the handler in place answers. The system's
-    // would ask the user, which no test can answer (RigError); the run time's
-    // (platform/dos/Start.S) answers Fail from DOS 3.10 on, as this DOS allows
-    // it from 3.0 on, and else goes straight back into the program's call.
+    // DOS meets a critical error: it calls the handler in vector 24h, and
+    // allows Fail from DOS 3.0 on. The system's handler would ask the user,
+    // which no test can answer (RigError); the run time's (platform/dos/Start.S)
+    // answers Fail from DOS 3.10 on, and else goes straight back into the
+    // program's call.
     enum class CriticalAnswer { Fail, BackIntoProgram };
     CriticalAnswer RaiseCriticalError(uint8_t code);
     void WriteConsole(const std::string& text) { ShowOnScreen(text); }  // DOS's console device
-    // DOS has noticed a Ctrl-Break: it calls interrupt 23h, which ends the
-    // program or, while it holds breaks off, returns.
+    // DOS has noticed a Ctrl-Break: it calls the handler in vector 23h. The
+    // run time's ends the program or, while it holds breaks off, returns; the
+    // system's would end it without its exit steps (RigError).
     void CtrlBreak();
 
 private:
-    void InstallBios();
-    void TickClock();
+    // Thrown by the run time's critical-error handler where it does not
+    // return to DOS but goes straight back into the program's call.
+    struct LeavesDos {};
+
+    // VirtualPc.cpp
+    void Interrupt(uint8_t number, platform::Registers& registers);  // as the INT instruction
+    static uint32_t Linear(platform::FarPtr address) { return uint32_t(address.segment) * 16 + address.offset; }
+    // Handlers.cpp
+    void InstallSystemHandlers();
+    void InstallRuntimeHandlers();
+    // Dos.cpp
+    void InstallDos();
     void DosReadsClock();
     void NextDay();
     void DosTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);
+    void PrepareProgram(const std::string& commandTail);
     void Dos(platform::Registers& r);
     void DosWrite(platform::Registers& r);
     void DosIoctl(platform::Registers& r);
     void DosResize(platform::Registers& r);
     void DosExec(platform::Registers& r);
     std::string ReadText(platform::FarPtr address, char end, size_t limit);
-    void Keyboard(platform::Registers& r);
-    void Video(platform::Registers& r);
-    uint16_t VideoSegment() const;
     void WriteStdOut(const std::string& bytes, platform::Registers& r);
     void ShowOnScreen(const std::string& text);
-    void PrepareProgram(const std::string& commandTail);
+    // Video.cpp
+    void InstallVideo();
+    void Video(platform::Registers& r);
+    uint16_t VideoSegment() const;
+    // Keyboard.cpp
+    void InstallKeyboard();
+    void Keyboard(platform::Registers& r);
     uint16_t NextKey(bool remove);
     void RefillKeyboardBuffer();
-    static uint32_t Linear(platform::FarPtr address) { return uint32_t(address.segment) * 16 + address.offset; }
+    // Timer.cpp
+    void InstallTimer();
+    void TickClock();
 
     std::vector<uint8_t> memory_;
     std::map<uint32_t, Service> services_;
@@ -220,7 +253,6 @@ private:
 
     bool criticalFailed_ = false;  // during the call under way: the handler answered Fail
     uint8_t criticalCode_ = 0;
-    platform::FarPtr originalVectors_[3];
     VirtualPc* previous_;
 };
 

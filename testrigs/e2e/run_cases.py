@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the case tables (testrigs/cases/*.toml) on one machine.
 
-    run_cases.py --machine vpc|dosbox|freedos --dist DIR [--vpc PATH] [TABLE.toml ...]
+    run_cases.py --machine vpc|dosbox|freedos --dist DIR [--vpcrun PATH] [TABLE.toml ...]
 
 One line per failing case, then its differences; last "<machine>: N passed,
 M failed". Status 0 when all pass, 1 on failures, 77 when the machine is not
@@ -301,7 +301,7 @@ def run_machine(machine, cases, args):
         return []
     if machine == "vpc":
         with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
-            return list(pool.map(lambda case: run_vpc(args.vpc, case), cases))
+            return list(pool.map(lambda case: run_vpc(args.vpcrun, case), cases))
     groups = [[i] for i, case in enumerate(cases) if case.job.alone]
     shared = [i for i, case in enumerate(cases) if not case.job.alone]
     if machine == "dosbox":
@@ -349,8 +349,8 @@ def probes(args):
 
 def skip_reason(machine, args):
     if machine == "vpc":
-        if args.vpc is None or not pathlib.Path(args.vpc).is_file():
-            return f"vpc: skipped, no virtual PC executable at {args.vpc} (give it with --vpc)"
+        if args.vpcrun is None or not pathlib.Path(args.vpcrun).is_file():
+            return f"vpc: skipped, no vpcrun executable at {args.vpcrun} (give it with --vpcrun)"
     elif machine == "dosbox":
         if not dosbox.available():
             return f"dosbox: skipped, {dosbox.DOSBOX} is not installed"
@@ -363,7 +363,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--machine", required=True, choices=MACHINES)
     parser.add_argument("--dist", required=True, type=pathlib.Path, help="directory with the tools' .EXE files")
-    parser.add_argument("--vpc", type=pathlib.Path, help="the virtual PC executable (machine vpc)")
+    parser.add_argument("--vpcrun", type=pathlib.Path, help="the virtual PC's runner, testrigs/vpcrun (machine vpc)")
     parser.add_argument("--probes", type=pathlib.Path, help="directory with the test-only DOS programs")
     parser.add_argument("tables", nargs="*", type=pathlib.Path,
                         help="case tables (default: all of testrigs/cases but common.toml)")

@@ -1,9 +1,10 @@
-"""The virtual PC (a host executable) as a machine for the tools.
+"""The virtual PC as a machine for the tools, through its runner (testrigs/vpcrun,
+a host executable):
 
-    vpc [--dos 2.01] [--date 2026-12-21] [--ems FREE/TOTAL | --ems off]
-        [--stdout file|device] [--fixture FILE.json] [--dump FILE.json]
-        [--keys WORDS] [--late-keys WORDS] [--flag PLACE] [--flag-exit N]
-        [--flag-log FILE] [raw options] --run "TOOL ARGS" [--run ...] [--then "TOOL ARGS" ...]
+    vpcrun [--dos 2.01] [--date 2026-12-21] [--ems FREE/TOTAL | --ems off]
+           [--stdout file|device] [--fixture FILE.json] [--dump FILE.json]
+           [--keys WORDS] [--late-keys WORDS] [--flag PLACE] [--flag-exit N]
+           [--flag-log FILE] [raw options] --run "TOOL ARGS" [--run ...] [--then "TOOL ARGS" ...]
 runs the command lines in turn on one virtual PC; stdout carries the last
 run's standard output, the exit status its ERRORLEVEL (the --then lines come
 after it and only have to get through); 125 with a message on stderr is
@@ -65,10 +66,10 @@ def read_dump(data):
     return found
 
 
-def run_job(vpc, job, ems="off", raw_options=()):
+def run_job(runner, job, ems="off", raw_options=()):
     with tempfile.TemporaryDirectory(prefix="velquor-vpc-") as work:
         work = pathlib.Path(work)
-        command = [str(vpc)]
+        command = [str(runner)]
         if job.dos:
             command += ["--dos", "%d.%02d" % job.dos]
         if job.date:
@@ -94,12 +95,12 @@ def run_job(vpc, job, ems="off", raw_options=()):
         try:
             done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:
-            return Result(problem="vpc did not finish within 60 s")
+            return Result(problem="vpcrun did not finish within 60 s")
         except OSError as error:
-            return Result(problem=f"vpc could not be started: {error}")
+            return Result(problem=f"vpcrun could not be started: {error}")
         if done.returncode == RIG_PROBLEM or not 0 <= done.returncode <= 255:
             message = done.stderr.decode("utf-8", "replace").strip() or "(nothing on stderr)"
-            return Result(problem=f"vpc status {done.returncode}: {message}")
+            return Result(problem=f"vpcrun status {done.returncode}: {message}")
         result = Result(done.stdout, done.returncode)
         if job.disk is not None:
             result.files = read_dump((work / "dump.json").read_text())

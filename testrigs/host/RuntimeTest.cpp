@@ -42,6 +42,11 @@ const WayOut kWaysOut[] = {
     {"run-time error", [] { runtime::RunError(runtime::error::kHeapOverflow); }, 203},
     {"heap overflow", [] { for (;;) runtime::HeapAllocate(65520); }, 203},
     {"Ctrl-Break", [] { RuntimeCtrlBreak(); }, 255},
+    {"Ctrl-Break noticed by DOS", [] { vpc::VirtualPc::Active().CtrlBreak(); }, 255},
+    {"division fault", [] {
+         platform::Registers registers{};
+         platform::CallInterrupt(pc::interrupt::kDivideError, registers);
+     }, 200},
 };
 
 TEST_F(RuntimeTest, ExitStepsRunLastInstalledFirstOnEveryWayOut) {

@@ -1,7 +1,8 @@
 // The virtual PC's own promises that tests build on: the weekday DOS reports,
 // the BIOS clock and DOS's date and time from it, far words filled and
-// copied, the BIOS keyboard queue, DOS's console on the screen, and
-// directory slots and free space as on FAT.
+// copied, the BIOS keyboard queue, DOS's console on the screen, breaks and
+// critical errors through their vectors, and directory slots and free space
+// as on FAT.
 #include "Machine.h"
 #include "common/DosFile.h"
 #include "platform/Pc.h"
@@ -185,6 +186,48 @@ TEST_F(VirtualPcTest, FreeClustersSetAfterTheFilesCountFromThere) {
     files.Remove("B:\\DATA\\A.BIN");
     EXPECT_EQ(files.FreeClusters('B'), 303);
     EXPECT_THROW(files.SetFreeClusters('B', 354), vpc::RigError);
+}
+
+// DOS reaches a break and a critical error through the vectors: a handler a
+// program puts there is the one called, with the critical error's code in DI
+// and Fail allowed in AH; DOS then fails the call with its own error, which
+// only the run time's gateway turns into the code its handler promises.
+TEST_F(VirtualPcTest, DosCallsTheBreakAndCriticalErrorHandlersTheVectorsHold) {
+    pc.SetStdOut(vpc::StdOut::Device);
+    pc.CtrlBreakAtWrite(1);
+    vpc::DriveSetup protectedFloppy;
+    protectedFloppy.removable = protectedFloppy.writeProtected = true;
+    pc.Files().AddDrive('B', protectedFloppy);
+    const platform::FarPtr breakHandler{0x0100, 0x7000}, criticalHandler{0x0200, 0x7000};
+    int breaks = 0;
+    std::vector<platform::Registers> criticals;
+    pc.AttachService(breakHandler, [&](platform::Registers&) { ++breaks; });
+    pc.AttachService(criticalHandler, [&](platform::Registers& r) {
+        criticals.push_back(r);
+        r.setAl(pc::dos::kCriticalAnswerFail);
+    });
+    platform::Registers create{};
+    int code = RunProgram([&] {
+        pc.SetVector(pc::interrupt::kCtrlBreak, breakHandler);
+        pc.SetVector(pc::interrupt::kCriticalError, criticalHandler);
+        Dos(uint16_t(pc::dos::kWriteHandle << 8), 1, "after the break");
+        static const char name[] = "B:\NEW.TXT";
+        platform::FarPtr address = platform::AddressOf(name);
+        create.setAh(pc::dos::kCreate);
+        create.ds = address.segment;
+        create.dx = address.offset;
+        platform::CallInterrupt(pc::interrupt::kDos, create);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(Output(), "after the break");
+    ASSERT_EQ(criticals.size(), 1u);
+    EXPECT_NE(criticals[0].ah() & pc::dos::kCriticalFailAllowed, 0);
+    EXPECT_EQ(uint8_t(criticals[0].di), pc::dos::kCriticalWriteProtect);
+    EXPECT_TRUE(create.carry());
+    EXPECT_EQ(create.ax, pc::dos::kErrorFailOnCritical);
+    EXPECT_FALSE(pc.RuntimeVectorsInPlace());
+    EXPECT_THROW(pc.CtrlBreak(), vpc::RigError) << "the system's handler is back";
 }
 
 }  // namespace

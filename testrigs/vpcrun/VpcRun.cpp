@@ -1,4 +1,4 @@
-// vpc [machine options] [rig options] --run "TOOL ARGS" [--run ...] [--then ...]
+// vpcrun [machine options] [rig options] --run "TOOL ARGS" [--run ...] [--then ...]
 // Runs the command lines in turn on one virtual PC. The standard output of
 // the last run goes to our standard output byte for byte; our exit status is
 // its ERRORLEVEL; the --then lines (tools, or DISKNEXT) come after it and
@@ -30,13 +30,13 @@ namespace {
 constexpr int kRigProblem = 125;
 
 [[noreturn]] void Usage(const std::string& problem) {
-    std::cerr << "vpc: " << problem << "\n"
-              << "usage: vpc [--dos M.mm] [--date YYYY-MM-DD] [--time HH:MM:SS] [--ems FREE/TOTAL|off]\n"
-                 "           [--ems-name NAME] [--stdout file|device] [--prtsc BYTE] [--memory-top SEGMENT]\n"
-                 "           [--stdout-fail-after BYTES[:DOSERROR]] [--break-at-write N] [--screen FILE]\n"
-                 "           [--fixture FILE.json] [--keys WORDS] [--late-keys WORDS] [--dump FILE.json]\n"
-                 "           [--flag path|tools|current] [--flag-exit N] [--flag-log FILE] --run \"TOOL ARGS\"...\n"
-                 "           [--then \"TOOL ARGS\"|DISKNEXT ...]\n"
+    std::cerr << "vpcrun: " << problem << "\n"
+              << "usage: vpcrun [--dos M.mm] [--date YYYY-MM-DD] [--time HH:MM:SS] [--ems FREE/TOTAL|off]\n"
+                 "              [--ems-name NAME] [--stdout file|device] [--prtsc BYTE] [--memory-top SEGMENT]\n"
+                 "              [--stdout-fail-after BYTES[:DOSERROR]] [--break-at-write N] [--screen FILE]\n"
+                 "              [--fixture FILE.json] [--keys WORDS] [--late-keys WORDS] [--dump FILE.json]\n"
+                 "              [--flag path|tools|current] [--flag-exit N] [--flag-log FILE] --run \"TOOL ARGS\"...\n"
+                 "              [--then \"TOOL ARGS\"|DISKNEXT ...]\n"
                  "WORDS: BIOS key words in hex, scan code high (\"1579 011B\")\n";
     std::exit(kRigProblem);
 }
@@ -184,7 +184,7 @@ void DiskNext(vpc::VirtualPc& pc) {
     platform::Registers transferArea{};  // the new program's own, as DOS sets it
     transferArea.setAh(pc::dos::kSetDta);
     transferArea.ds = vpc::layout::kPrefix;
-    transferArea.dx = pc::psp::kCommandTail;
+    transferArea.dx = pc::psp::kDefaultTransferArea;
     pc.CallInterrupt(pc::interrupt::kDos, transferArea);
     platform::Registers reset{};
     reset.setAh(pc::dos::kDiskReset);
