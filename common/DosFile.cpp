@@ -1,7 +1,7 @@
 #include "common/DosFile.h"
 
+#include "common/OpenMode.h"
 #include "platform/Pc.h"
-#include "runtime/Runtime.h"
 
 namespace dosfile {
 namespace {
@@ -79,7 +79,7 @@ uint16_t FindNext(FindRecord& record) {
 
 uint16_t Open(const ShortStr& name, uint16_t& handle) {
     platform::Registers registers{};
-    uint16_t result = CallWithName(uint16_t(kOpen << 8 | runtime::OpenMode), name, registers);
+    uint16_t result = CallWithName(uint16_t(kOpen << 8 | OpenMode), name, registers);
     handle = registers.ax;
     return result;
 }

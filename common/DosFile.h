@@ -31,7 +31,7 @@ struct FindRecord {
 uint16_t FindFirst(const ShortStr& filespec, uint8_t attributes, FindRecord& record);
 uint16_t FindNext(FindRecord& record);
 
-// Opens an existing file with the run time's OpenMode byte.
+// Opens an existing file with the OpenMode byte.
 uint16_t Open(const ShortStr& name, uint16_t& handle);
 // Creates the file, or cuts an existing one to nothing; open for both ways.
 uint16_t Create(const ShortStr& name, uint16_t& handle);

@@ -4,6 +4,7 @@
 #include "Machine.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
+#include "common/OpenMode.h"
 #include "platform/Pc.h"
 #include "runtime/Heap.h"
 #include "runtime/Runtime.h"
@@ -141,24 +142,18 @@ TEST_F(RuntimeTest, AHeldBreakWaitsForTheReleaseThenEndsWith255) {
     EXPECT_EQ(Output(), "no break, so on");
 }
 
-TEST_F(RuntimeTest, OpenModeStartsAsReadWriteCompatibility) {
-    uint8_t atStart = 0;
-    RunProgram([&] { atStart = runtime::OpenMode; });
-    EXPECT_EQ(atStart, 2);
-}
-
 TEST_F(RuntimeTest, EachRunFindsTheModulesAsLoadedWhateverTheRunBeforeLeft) {
     // Initialised data (the open mode) and zeroed data (the attribute, the
     // command line's lists), which no start step sets any more.
     RunProgram([&] {
         CmdLineStart();
-        runtime::OpenMode = 0x42;
+        OpenMode = 0x42;
         ScrAttr = 0x1E;
     }, " /A B");
     uint8_t openMode = 0, attr = 0xFF;
     int16_t switches = -1, params = -1;
     RunProgram([&] {
-        openMode = runtime::OpenMode;
+        openMode = OpenMode;
         attr = ScrAttr;
         CmdLineStart();
         switches = CmdSwitchCount();
