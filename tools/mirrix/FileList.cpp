@@ -141,13 +141,6 @@ void SwapContents(uint16_t a, uint16_t b) {
 
 }  // namespace
 
-void FileListStart() {
-    first = last = 0;
-    count = 0;
-    cursor = 0;
-    cursorPosition = 0;
-}
-
 void FileListClear() {
     uint16_t entry = first;
     while (entry != 0) {

@@ -21,8 +21,8 @@ constexpr uint16_t kWipeBufferSize = 1024;
 constexpr uint8_t kDodFinalPattern = 246;
 
 ShortStr WipeTarget;
-bool AskConfirm;
-bool EraseAfter;
+bool AskConfirm = true;
+bool EraseAfter = true;
 bool DodWipe;
 bool BannerShown;
 uint8_t WipeBuffer[kWipeBufferSize];
@@ -148,12 +148,6 @@ void ProgramMain() {
     SaveOpenMode();
     InitProgramPath();
     ConOutStart();
-
-    WipeTarget = ShortStr();
-    AskConfirm = true;
-    EraseAfter = true;
-    DodWipe = false;
-    BannerShown = false;
 
     if (!DosVersionSupported()) {
         ShowLine(kDosVersionRequired);
