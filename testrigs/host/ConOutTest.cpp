@@ -9,9 +9,9 @@
 
 namespace {
 
-std::vector<size_t> WriteSizes(const vpc::VirtualPc& pc) {
+std::vector<size_t> WriteSizes(const vpc::VirtualPc& machine) {
     std::vector<size_t> sizes;
-    for (const vpc::OutputWrite& write : pc.StdOutWrites()) sizes.push_back(write.bytes.size());
+    for (const vpc::OutputWrite& write : machine.StdOutWrites()) sizes.push_back(write.bytes.size());
     return sizes;
 }
 
@@ -33,25 +33,25 @@ const std::string kLine50(48, 'x');  // with CR LF: 50 bytes a line
 class ConOutTest : public MachineTest {};
 
 TEST_F(ConOutTest, ADeviceGetsEachTextAtOnce) {
-    pc.SetStdOut(vpc::StdOut::Device);
+    machine.SetStdOut(vpc::StdOut::Device);
     size_t writesBeforeEnd = 0;
     RunProgram([&] {
         ConOutStart();
         ConWrite("Print-screen was ");
         ConWriteLn("ON (enabled).");
-        writesBeforeEnd = pc.StdOutWrites().size();
+        writesBeforeEnd = machine.StdOutWrites().size();
     });
     EXPECT_EQ(writesBeforeEnd, 3u);
     EXPECT_EQ(Output(), "Print-screen was ON (enabled).\r\n");
 }
 
 TEST_F(ConOutTest, AFileGetsBlocksOf128BytesAndTheRestAtTheEnd) {
-    pc.SetStdOut(vpc::StdOut::File);
+    machine.SetStdOut(vpc::StdOut::File);
     RunProgram([&] {
         ConOutStart();
         for (int i = 0; i < 6; ++i) ConWriteLn(kLine50.c_str());
     });
-    EXPECT_EQ(WriteSizes(pc), (std::vector<size_t>{128, 128, 44}));
+    EXPECT_EQ(WriteSizes(machine), (std::vector<size_t>{128, 128, 44}));
     EXPECT_EQ(Output().size(), 300u);
 }
 
@@ -71,7 +71,7 @@ TEST_F(ConOutTest, AToolThatPrintsNothingNeverOpensStandardOutput) {
         opened = ConOutOpen;
     });
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(pc.StdOutWrites().empty());
+    EXPECT_TRUE(machine.StdOutWrites().empty());
 }
 
 struct WriteFailure {
@@ -92,11 +92,11 @@ const WriteFailure kFailures[] = {
 
 TEST_F(ConOutTest, AFailedWriteEndsTheToolAndTheExitStepsStillRun) {
     for (const WriteFailure& failure : kFailures) {
-        vpc::VirtualPc machine;
-        machine.SetStdOut(failure.kind);
-        machine.FailStdOutAfter(failure.acceptedBytes, failure.dosError);
+        vpc::VirtualPc fresh;
+        fresh.SetStdOut(failure.kind);
+        fresh.FailStdOutAfter(failure.acceptedBytes, failure.dosError);
         bool reachedEnd = false;
-        int code = machine.Run([&] {
+        int code = fresh.Run([&] {
             InstallEarlierStep();
             ConOutStart();
             for (int i = 0; i < 6; ++i) ConWriteLn(kLine50.c_str());
@@ -104,7 +104,7 @@ TEST_F(ConOutTest, AFailedWriteEndsTheToolAndTheExitStepsStillRun) {
         }, "");
         EXPECT_EQ(code, failure.exitCode) << failure.name;
         EXPECT_TRUE(earlierStepRan) << failure.name;
-        EXPECT_EQ(machine.StdOutBytes().size(), failure.bytesWritten) << failure.name;
+        EXPECT_EQ(fresh.StdOutBytes().size(), failure.bytesWritten) << failure.name;
         EXPECT_EQ(reachedEnd, failure.acceptedBytes >= 290) << failure.name;
     }
 }

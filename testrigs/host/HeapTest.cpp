@@ -85,7 +85,7 @@ TEST_F(HeapTest, FileListsCanOutgrowTheDataSegment) {
 }
 
 TEST_F(HeapTest, ARequestBeyondTheEndOfMemoryIsRunTimeError203) {
-    pc.SetMemoryTop(vpc::layout::kHeapStart + 0x0800);  // 32 KB of heap
+    machine.SetMemoryTop(vpc::layout::kHeapStart + 0x0800);  // 32 KB of heap
     int code = RunProgram([] {
         HeapAllocate(30000);
         HeapAllocate(3000);

@@ -59,8 +59,8 @@ int AttributesIn(vpc::VirtualPc& machine, const std::string& name) {
 
 class HideTest : public MachineTest {
 protected:
-    HideTest() { AddWorkDirectory(pc); }
-    int Attributes(const std::string& name) { return AttributesIn(pc, name); }
+    HideTest() { AddWorkDirectory(machine); }
+    int Attributes(const std::string& name) { return AttributesIn(machine, name); }
 };
 
 TEST_F(HideTest, HelpAndMisuseShowTheSyntaxAndEndWithZero) {
@@ -77,14 +77,14 @@ TEST_F(HideTest, HelpAndMisuseShowTheSyntaxAndEndWithZero) {
         {" /X /?", "Invalid option specified\r\n" + kSyntax},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        EXPECT_EQ(machine.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
-        EXPECT_EQ(machine.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
+        vpc::VirtualPc fresh;
+        EXPECT_EQ(fresh.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
     }
 }
 
 TEST_F(HideTest, DosBefore210GetsTheGateAfterTheBanner) {
-    pc.SetDosVersion(2, 1);
+    machine.SetDosVersion(2, 1);
     EXPECT_EQ(RunProgram(Main_HIDE, " *.BAK"), 0);
     EXPECT_EQ(Output(), kBanner + "\r\nDOS version 2.10 or later required\r\n");
     EXPECT_EQ(Attributes("A.BAK"), kArchive);
@@ -115,10 +115,10 @@ TEST_F(HideTest, EachFilespecIsHandledAsTheModeTestPicksItsEntries) {
          "\r\nNo matching filespec - a.bak\r\n"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        AddWorkDirectory(machine);
-        EXPECT_EQ(machine.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
-        EXPECT_EQ(machine.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
+        vpc::VirtualPc fresh;
+        AddWorkDirectory(fresh);
+        EXPECT_EQ(fresh.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
     }
 }
 
@@ -155,16 +155,16 @@ TEST_F(HideTest, AFailedAttributeCallIsReportedAndTheNextEntryFollows) {
         {152, 1, "Unexpected error code: 152"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        AddWorkDirectory(machine);
-        machine.Files().FailCall(0x43, c.dosError, "A.BAK", c.nth);
-        EXPECT_EQ(machine.Run(Main_HIDE, " *.BAK"), 0);
-        EXPECT_EQ(machine.StdOutBytes(),
+        vpc::VirtualPc fresh;
+        AddWorkDirectory(fresh);
+        fresh.Files().FailCall(0x43, c.dosError, "A.BAK", c.nth);
+        EXPECT_EQ(fresh.Run(Main_HIDE, " *.BAK"), 0);
+        EXPECT_EQ(fresh.StdOutBytes(),
                   kBanner + "\r\n" + c.text + " on C:\\WORK\\A.BAK\r\nC:\\WORK\\C.BAK changed to hidden.\r\n")
             << c.text;
-        EXPECT_EQ(AttributesIn(machine, "A.BAK"), kArchive) << c.text;
+        EXPECT_EQ(AttributesIn(fresh, "A.BAK"), kArchive) << c.text;
     }
-    pc.Files().FailCall(0x43, 5, "SUB", 2);
+    machine.Files().FailCall(0x43, 5, "SUB", 2);
     RunProgram(Main_HIDE, " SUB /S");
     EXPECT_EQ(Output(), kBanner + "\r\nAccess denied on Subdirectory C:\\WORK\\SUB\r\n");
 }
@@ -191,23 +191,23 @@ TEST_F(HideTest, QuestionsTakeYesNoEscAndCtrlC) {
          "UnHide Subdirectory C:\\WORK\\OLD? Subdirectory C:\\WORK\\OLD changed to unhidden.\r\n", 0, kArchive},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        AddWorkDirectory(machine);
-        machine.TypeKeys(c.keys);
-        EXPECT_EQ(machine.Run(Main_HIDE, c.arguments), c.exitCode) << "HIDE" << c.arguments;
-        EXPECT_EQ(machine.StdOutBytes(), kBanner + "\r\n" + c.output) << "HIDE" << c.arguments;
-        EXPECT_EQ(AttributesIn(machine, "A.BAK"), c.attributesOfA) << "HIDE" << c.arguments;
+        vpc::VirtualPc fresh;
+        AddWorkDirectory(fresh);
+        fresh.TypeKeys(c.keys);
+        EXPECT_EQ(fresh.Run(Main_HIDE, c.arguments), c.exitCode) << "HIDE" << c.arguments;
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner + "\r\n" + c.output) << "HIDE" << c.arguments;
+        EXPECT_EQ(AttributesIn(fresh, "A.BAK"), c.attributesOfA) << "HIDE" << c.arguments;
     }
 }
 
 TEST_F(HideTest, AYesWipesTheQuestionFromItsScreenRow) {
-    pc.TypeKeys({kKeyY});
+    machine.TypeKeys({kKeyY});
     RunProgram(Main_HIDE, " A.BAK /P");
     // Banner, notice, the filespec's empty line; then the question's row,
     // where the result now stands alone.
     const std::string result = "C:\\WORK\\A.BAK changed to hidden.";
-    EXPECT_EQ(pc.ScreenRow(4), result + std::string(80 - result.size(), ' '));
-    EXPECT_EQ(pc.ScreenRow(2).substr(0, 7), "Velquor") << "the rows above stay";
+    EXPECT_EQ(machine.ScreenRow(4), result + std::string(80 - result.size(), ' '));
+    EXPECT_EQ(machine.ScreenRow(2).substr(0, 7), "Velquor") << "the rows above stay";
 }
 
 // 2,000 names of 43 characters each take 96,000 bytes as far heap blocks
@@ -216,26 +216,26 @@ TEST_F(HideTest, TwoThousandEntriesFitIn550KBAndEvenIn128KB) {
     const std::string folder = "C:\\VELQUOR\\ARCHIVE\\YEAR2026\\MONTHLY";
     const std::string directory = folder + "\\";
     for (uint32_t freeKilobytes : {550u, 128u}) {
-        vpc::VirtualPc machine;
-        machine.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + freeKilobytes * 1024 / 16));
-        machine.Files().AddDirectory(folder);
+        vpc::VirtualPc fresh;
+        fresh.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + freeKilobytes * 1024 / 16));
+        fresh.Files().AddDirectory(folder);
         std::string expected = kBanner + "\r\n";
         for (int i = 1; i <= 2000; ++i) {
             std::string name = "F" + std::to_string(10000 + i).substr(1) + ".DAT";
-            machine.Files().AddFile(directory + name, "");
+            fresh.Files().AddFile(directory + name, "");
             expected += directory + name + " changed to hidden.\r\n";
         }
-        EXPECT_EQ(machine.Run(Main_HIDE, " \\velquor\\archive\\year2026\\monthly\\*.DAT"), 0);
-        EXPECT_EQ(machine.StdOutBytes(), expected) << freeKilobytes << " KB";
-        for (const std::string& name : machine.Files().List(folder))
-            ASSERT_EQ(machine.Files().Info(directory + name).attributes, kArchive | kHidden) << name;
+        EXPECT_EQ(fresh.Run(Main_HIDE, " \\velquor\\archive\\year2026\\monthly\\*.DAT"), 0);
+        EXPECT_EQ(fresh.StdOutBytes(), expected) << freeKilobytes << " KB";
+        for (const std::string& name : fresh.Files().List(folder))
+            ASSERT_EQ(fresh.Files().Info(directory + name).attributes, kArchive | kHidden) << name;
     }
 }
 
 TEST_F(HideTest, RunningOutOfHeapEndsTheRunAndKeepsEarlierChanges) {
-    for (int i = 1; i <= 40; ++i) pc.Files().AddFile("C:\\WORK\\LOG" + std::to_string(i) + ".DAT", "");
+    for (int i = 1; i <= 40; ++i) machine.Files().AddFile("C:\\WORK\\LOG" + std::to_string(i) + ".DAT", "");
     // Room for the two parameters' nodes and a few entries only.
-    pc.SetMemoryTop(vpc::layout::kHeapStart + 0x60);
+    machine.SetMemoryTop(vpc::layout::kHeapStart + 0x60);
     EXPECT_EQ(RunProgram(Main_HIDE, " A.BAK *.DAT"), 0);
     EXPECT_EQ(Output(), kBanner + "\r\nC:\\WORK\\A.BAK changed to hidden.\r\n\r\n" + kOutOfMemory);
     EXPECT_EQ(Attributes("A.BAK"), kArchive | kHidden);

@@ -33,7 +33,7 @@ TEST_F(OpenModeTest, SharingCodeCountsFromDos3On) {
     };
     for (const auto& c : cases) {
         uint8_t mode = 0;
-        pc.SetDosVersion(c.major, c.minor);
+        machine.SetDosVersion(c.major, c.minor);
         RunProgram([&] {
             SetOpenMode(c.accessCode, c.shareCode);
             mode = OpenMode;
@@ -45,14 +45,14 @@ TEST_F(OpenModeTest, SharingCodeCountsFromDos3On) {
 
 TEST_F(OpenModeTest, TheDosVersionIsAskedAtEachCall) {
     uint8_t onDos3 = 0, onDos2 = 0, onDos3Again = 0;
-    pc.SetDosVersion(3, 30);
+    machine.SetDosVersion(3, 30);
     RunProgram([&] {
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
         onDos3 = OpenMode;
-        pc.SetDosVersion(2, 11);
+        machine.SetDosVersion(2, 11);
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
         onDos2 = OpenMode;
-        pc.SetDosVersion(3, 30);
+        machine.SetDosVersion(3, 30);
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
         onDos3Again = OpenMode;
     });
@@ -63,7 +63,7 @@ TEST_F(OpenModeTest, TheDosVersionIsAskedAtEachCall) {
 
 TEST_F(OpenModeTest, RestoreBringsBackTheModeSavedAtStartUp) {
     uint8_t afterSet = 0, restored = 0, restoredAgain = 0;
-    pc.SetDosVersion(3, 30);
+    machine.SetDosVersion(3, 30);
     RunProgram([&] {
         SaveOpenMode();
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);

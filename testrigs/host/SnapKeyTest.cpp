@@ -8,7 +8,7 @@ namespace {
 
 class SnapKeyTest : public MachineTest {
 protected:
-    uint8_t& PrintScreenStatus() { return pc.Byte(pc::bios::kPrintScreenStatusSegment, 0); }
+    uint8_t& PrintScreenStatus() { return machine.Byte(pc::bios::kPrintScreenStatusSegment, 0); }
 };
 
 const char kBanner[] =

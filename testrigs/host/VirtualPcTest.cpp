@@ -13,7 +13,7 @@ protected:
     platform::Registers Call(uint8_t number, uint8_t service) {
         platform::Registers registers{};
         registers.setAh(service);
-        pc.CallInterrupt(number, registers);
+        machine.CallInterrupt(number, registers);
         return registers;
     }
 };
@@ -23,7 +23,7 @@ TEST_F(VirtualPcTest, DosReportsTheWeekdayOfTheDateSet) {
         {1980, 1, 1, 2}, {2000, 2, 29, 2}, {2026, 12, 20, 0}, {2026, 12, 26, 6}, {2099, 12, 31, 4},
     };
     for (const auto& date : dates) {
-        pc.SetDate(date.year, date.month, date.day);
+        machine.SetDate(date.year, date.month, date.day);
         platform::Registers registers = Call(pc::interrupt::kDos, pc::dos::kGetDate);
         EXPECT_EQ(registers.al(), date.weekday) << date.year << '-' << int(date.month) << '-' << int(date.day);
         EXPECT_EQ(registers.cx, date.year);
@@ -35,8 +35,8 @@ TEST_F(VirtualPcTest, DosTellsTheTimeOfDayFromTheBiosTicks) {
         {0, 0, 0, 0}, {0, 0, 1, 19}, {10, 20, 30, 677828}, {12, 0, 0, 786520}, {23, 59, 59, 1573022},
     };
     for (const auto& time : times) {
-        pc.SetTime(time.hour, time.minute, time.second, 0);
-        EXPECT_EQ(pc.ClockTicks(), time.ticks);
+        machine.SetTime(time.hour, time.minute, time.second, 0);
+        EXPECT_EQ(machine.ClockTicks(), time.ticks);
         platform::Registers registers = Call(pc::interrupt::kDos, pc::dos::kGetTime);
         EXPECT_EQ(registers.cx, time.hour << 8 | time.minute) << int(time.hour) << ':' << int(time.minute);
         EXPECT_EQ(registers.dx >> 8, time.second);
@@ -50,24 +50,24 @@ TEST_F(VirtualPcTest, TheClockWrapsAtTheBiosDayAndDosTurnsTheDateWhenItSeesTheMi
         {2100, 2, 28, 2100, 3, 1, 1}, {2000, 2, 29, 2000, 3, 1, 3}, {2026, 4, 30, 2026, 5, 1, 5},
     };
     for (const auto& day : days) {
-        pc.SetDate(day.year, day.month, day.day);
-        pc.SetTime(23, 59, 59, 99);
-        EXPECT_EQ(pc.ClockTicks(), pc::timer::kTicksPerDay - 1);
+        machine.SetDate(day.year, day.month, day.day);
+        machine.SetTime(23, 59, 59, 99);
+        EXPECT_EQ(machine.ClockTicks(), pc::timer::kTicksPerDay - 1);
         platform::Registers clock = Call(pc::interrupt::kTimer, pc::timer::kReadTicks);  // the last tick of the day
         EXPECT_EQ(uint32_t(clock.cx) << 16 | clock.dx, 0u) << "the count wraps at 1800B0h";
         EXPECT_EQ(clock.al(), 1) << "the call reports midnight";
-        EXPECT_EQ(pc.MidnightFlag(), 0) << "and clears the byte: DOS has missed it";
+        EXPECT_EQ(machine.MidnightFlag(), 0) << "and clears the byte: DOS has missed it";
         EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).cx, day.year) << "the date stays";
 
-        pc.SetDate(day.year, day.month, day.day);
-        pc.SetTime(23, 59, 59, 99);
+        machine.SetDate(day.year, day.month, day.day);
+        machine.SetTime(23, 59, 59, 99);
         RunProgram([] { platform::PeekDword(platform::FarPtr{pc::bios::kTimerTicks, pc::bios::kDataSegment}); });
-        EXPECT_EQ(pc.MidnightFlag(), 1) << "a program that reads the count leaves the byte";
+        EXPECT_EQ(machine.MidnightFlag(), 1) << "a program that reads the count leaves the byte";
         platform::Registers date = Call(pc::interrupt::kDos, pc::dos::kGetDate);
         EXPECT_EQ(date.cx, day.nextYear) << day.year << '-' << int(day.month) << '-' << int(day.day);
         EXPECT_EQ(date.dx, day.nextMonth << 8 | day.nextDay) << day.year << '-' << int(day.month) << '-' << int(day.day);
         EXPECT_EQ(date.al(), day.nextWeekday);
-        EXPECT_EQ(pc.MidnightFlag(), 0);
+        EXPECT_EQ(machine.MidnightFlag(), 0);
         EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).dx, day.nextMonth << 8 | day.nextDay) << "once";
     }
 }
@@ -98,21 +98,21 @@ TEST_F(VirtualPcTest, FarWordsFillAndCopyWholeRowsAndOverlappingRangesEitherWay)
          first.substr(0, 40) + first.substr(0, 40), first.substr(40) + blank.substr(40), blank, normal},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        for (uint8_t column = 0; column < 80; ++column) machine.Byte(pc::video::kColourSegment, column * 2) = first[column];
-        machine.Run([&] { c.move(); }, "");
-        EXPECT_EQ(machine.ScreenRow(1), c.row1) << c.what;
-        EXPECT_EQ(machine.ScreenRow(2), c.row2) << c.what;
-        EXPECT_EQ(machine.ScreenRow(3), c.row3) << c.what;
-        EXPECT_EQ(machine.ScreenAttributes(1), normal) << c.what;
-        EXPECT_EQ(machine.ScreenAttributes(2), c.attributes2) << c.what;
+        vpc::VirtualPc fresh;
+        for (uint8_t column = 0; column < 80; ++column) fresh.Byte(pc::video::kColourSegment, column * 2) = first[column];
+        fresh.Run([&] { c.move(); }, "");
+        EXPECT_EQ(fresh.ScreenRow(1), c.row1) << c.what;
+        EXPECT_EQ(fresh.ScreenRow(2), c.row2) << c.what;
+        EXPECT_EQ(fresh.ScreenRow(3), c.row3) << c.what;
+        EXPECT_EQ(fresh.ScreenAttributes(1), normal) << c.what;
+        EXPECT_EQ(fresh.ScreenAttributes(2), c.attributes2) << c.what;
     }
 }
 
 TEST_F(VirtualPcTest, KeysBeyondTheBiosQueueArriveAsTheProgramTakesThem) {
     std::vector<uint16_t> keys;
     for (uint16_t i = 0; i < 20; ++i) keys.push_back(uint16_t(0x1E00 | ('a' + i)));  // more than the 15 it holds
-    pc.TypeKeys(keys);
+    machine.TypeKeys(keys);
     for (uint16_t key : keys) {
         platform::Registers status = Call(pc::interrupt::kKeyboard, pc::keyboard::kStatus);
         EXPECT_EQ(status.flags & 0x40, 0) << "a key is waiting";
@@ -143,28 +143,28 @@ TEST_F(VirtualPcTest, TheConsoleDeviceOpensUnderItsNameAndWritesToTheScreen) {
         EXPECT_EQ(Dos(uint16_t(pc::dos::kWriteHandle << 8), open.ax, "on screen\r\n").ax, 11);
         Dos(0x3E00, open.ax, "");
     });
-    EXPECT_EQ(pc.ScreenRow(1).substr(0, 10), "on screen ");
+    EXPECT_EQ(machine.ScreenRow(1).substr(0, 10), "on screen ");
     EXPECT_EQ(Output(), "") << "not standard output";
-    EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 1) << "the cursor on the next row";
+    EXPECT_EQ(machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 1) << "the cursor on the next row";
 }
 
 // As the BIOS under QEMU does it, which the FreeDOS screen cases see.
 TEST_F(VirtualPcTest, ConsoleOutputOnTheBottomRowScrollsTheScreenWithTheNewRowBlankIn07) {
-    pc.SetStdOut(vpc::StdOut::Device);
+    machine.SetStdOut(vpc::StdOut::Device);
     for (uint16_t column = 0; column < 80; ++column) {
-        pc.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2)) = 'x';
-        pc.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2 + 1)) = 0x1E;
+        machine.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2)) = 'x';
+        machine.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2 + 1)) = 0x1E;
     }
-    pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 24;
+    machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 24;
     RunProgram([] { Dos(uint16_t(pc::dos::kWriteHandle << 8), 1, "\r\nend"); });
-    EXPECT_EQ(pc.ScreenRow(24), std::string(80, 'x'));
-    EXPECT_EQ(pc.ScreenAttributes(24), std::string(80, '\x1E'));
-    EXPECT_EQ(pc.ScreenRow(25), "end" + std::string(77, ' '));
-    EXPECT_EQ(pc.ScreenAttributes(25), std::string(80, '\x07'));
+    EXPECT_EQ(machine.ScreenRow(24), std::string(80, 'x'));
+    EXPECT_EQ(machine.ScreenAttributes(24), std::string(80, '\x1E'));
+    EXPECT_EQ(machine.ScreenRow(25), "end" + std::string(77, ' '));
+    EXPECT_EQ(machine.ScreenAttributes(25), std::string(80, '\x07'));
 }
 
 TEST_F(VirtualPcTest, ANewEntryTakesTheSlotADeletedOneLeftAndARenameKeepsItsSlot) {
-    vpc::FileSystem& files = pc.Files();
+    vpc::FileSystem& files = machine.Files();
     for (const char* name : {"C:\\D\\C.TXT", "C:\\D\\A.TXT", "C:\\D\\B.TXT"}) files.AddFile(name, "x");
     RunProgram([] {
         uint16_t handle;
@@ -177,7 +177,7 @@ TEST_F(VirtualPcTest, ANewEntryTakesTheSlotADeletedOneLeftAndARenameKeepsItsSlot
 }
 
 TEST_F(VirtualPcTest, FreeClustersSetAfterTheFilesCountFromThere) {
-    vpc::FileSystem& files = pc.Files();
+    vpc::FileSystem& files = machine.Files();
     files.AddDrive('B', vpc::DriveSetup{true, true, false, 512, 2, 354, 0, 112});
     files.AddFile("B:\\DATA\\A.BIN", std::string(3000, 'a'));  // 3 clusters and 1 for DATA
     files.SetFreeClusters('B', 300);
