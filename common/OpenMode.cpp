@@ -13,7 +13,7 @@ uint8_t savedOpenMode;
 void SaveOpenMode() { savedOpenMode = OpenMode; }
 
 void SetOpenMode(uint8_t accessCode, uint8_t shareCode) {
-    OpenMode = AskDosMajor() >= 3 ? uint8_t(accessCode + 16 * shareCode) : accessCode;
+    OpenMode = AskDosMajor() >= pc::dos::kThreeMajor ? uint8_t(accessCode | shareCode << OpenShare::kShift) : accessCode;
 }
 
 void RestoreOpenMode() { OpenMode = savedOpenMode; }

@@ -36,7 +36,7 @@ private:
 };
 
 constexpr uint16_t kEnvironmentSegmentWord = 0x2C;  // in the program prefix
-constexpr uint16_t kEnvironmentLimit = 32768;
+constexpr uint16_t kEnvironmentLimit = pc::dos::kEnvironmentMax;
 
 uint8_t EnvironmentByte(uint16_t offset) {
     uint16_t segment = platform::PeekWord(platform::FarPtr{kEnvironmentSegmentWord, PrefixSegment()});

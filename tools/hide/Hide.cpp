@@ -19,7 +19,9 @@ namespace {
 
 constexpr char Banner[] = "Velquor - Hide - Version 1.0";
 
-constexpr uint8_t kSearchAttributes = 0x33;  // read-only, hidden, directory, archive: never system files
+// Never system files.
+constexpr uint8_t kSearchAttributes =
+    dosfile::attr::kReadOnly | dosfile::attr::kHidden | dosfile::attr::kDirectory | dosfile::attr::kArchive;
 constexpr uint16_t kAbortExitCode = 99;
 using pc::keyboard::kCtrlC;
 using pc::keyboard::kEscape;
