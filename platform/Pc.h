@@ -108,6 +108,7 @@ constexpr uint16_t kErrorInvalidAccess = 12;
 constexpr uint16_t kErrorInvalidDrive = 15;
 constexpr uint16_t kErrorNotSameDevice = 17;
 constexpr uint16_t kErrorNoMoreFiles = 18;
+constexpr uint16_t kErrorCrc = 23;
 constexpr uint16_t kErrorWriteFault = 29;
 constexpr uint16_t kErrorReadFault = 30;
 constexpr uint16_t kErrorFileExists = 80;

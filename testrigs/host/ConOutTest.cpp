@@ -5,6 +5,7 @@
 
 #include "Machine.h"
 #include "common/ConOut.h"
+#include "platform/Pc.h"
 #include "runtime/Runtime.h"
 
 namespace {
@@ -83,11 +84,14 @@ struct WriteFailure {
     size_t bytesWritten;
 };
 
+constexpr uint16_t kAccessDenied = pc::dos::kErrorAccessDenied;
+constexpr uint16_t kNotReady = pc::dos::kCriticalErrorBase + pc::dos::kCriticalNotReady;
+
 const WriteFailure kFailures[] = {
     {"full disk while a block is written", vpc::StdOut::File, 100, 0, 101, 100},
     {"full disk at the final write in the exit step", vpc::StdOut::File, 290, 0, 101, 290},
-    {"DOS error on a device", vpc::StdOut::Device, 0, 5, 5, 0},
-    {"critical error under redirection", vpc::StdOut::File, 128, 152, 152, 128},
+    {"DOS error on a device", vpc::StdOut::Device, 0, kAccessDenied, kAccessDenied, 0},
+    {"critical error under redirection", vpc::StdOut::File, 128, kNotReady, kNotReady, 128},
 };
 
 TEST_F(ConOutTest, AFailedWriteEndsTheToolAndTheExitStepsStillRun) {

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "Machine.h"
+#include "platform/Pc.h"
 #include "common/FilePath.h"
 #include "runtime/Heap.h"
 
 namespace {
+
+namespace dos = pc::dos;
 
 using vpc::attr::kArchive;
 using vpc::attr::kHidden;
@@ -128,7 +131,7 @@ TEST_F(FilePathTest, FileExistsOnPathWithNoPathTriesTheNameAsGivenOnceMore) {
     EXPECT_FALSE(found);
     // Two searches for the name as given: FileExists, then the empty directory.
     int searches = 0;
-    for (const auto& call : machine.Files().Calls()) searches += call.first == 0x4E;
+    for (const auto& call : machine.Files().Calls()) searches += call.first == dos::kFindFirst;
     EXPECT_EQ(searches, 2);
 }
 
@@ -237,11 +240,11 @@ TEST_F(CopyFileTest, ReadsAreWholeBuffersAndTheStampComesAfterTheLastWrite) {
     std::vector<uint8_t> services;
     for (const auto& call : machine.Files().Calls()) services.push_back(call.first);
     int reads = 0;
-    for (uint8_t service : services) reads += service == 0x3F;
+    for (uint8_t service : services) reads += service == dos::kReadHandle;
     EXPECT_EQ(reads, 2) << "one full read and one empty read";
-    auto stamp = std::find(services.rbegin(), services.rend(), 0x57);  // setting it, the last of the two
+    auto stamp = std::find(services.rbegin(), services.rend(), dos::kFileTime);  // setting it, the last of the two
     ASSERT_NE(stamp, services.rend());
-    EXPECT_EQ(std::find(services.rbegin(), stamp, 0x40), stamp) << "no write after the stamp";
+    EXPECT_EQ(std::find(services.rbegin(), stamp, dos::kWriteHandle), stamp) << "no write after the stamp";
 }
 
 // A file of the temporary file's name is the user's: the copy is refused and
@@ -330,8 +333,8 @@ TEST_F(CopyFileTest, BitsThatDoNotTakeLeaveTheOldOutput) {
         vpc::VirtualPc fresh;
         fresh.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
         fresh.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
-        if (dosError != 0) fresh.Files().FailCall(0x43, dosError, "FILESPEC", 1);
-        else fresh.Files().FailCall(0x43, 5, "FILESPEC", 2);  // the set went through; reading back fails
+        if (dosError != 0) fresh.Files().FailCall(dos::kAttributes, dosError, "FILESPEC", 1);
+        else fresh.Files().FailCall(dos::kAttributes, dos::kErrorAccessDenied, "FILESPEC", 2);  // the set went through; reading back fails
         uint16_t result = 99;
         fresh.Run([&] {
             InitProgramPath();
@@ -348,7 +351,7 @@ TEST_F(CopyFileTest, BitsThatDoNotTakeLeaveTheOldOutput) {
 // DOS notices a Ctrl-Break (BREAK ON) at the delete or the rename: the copy
 // takes the output's name first, then the program ends as a break ends it.
 TEST_F(CopyFileTest, ABreakBetweenTheDeleteAndTheRenameWaitsForTheRename) {
-    for (uint8_t service : {uint8_t(0x41), uint8_t(0x56)}) {
+    for (uint8_t service : {dos::kDelete, dos::kRename}) {
         vpc::VirtualPc fresh;
         fresh.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
         fresh.Files().AddFile("C:\\DST\\IN.DAT", "old");
@@ -377,16 +380,16 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         bool oldOutputStays;
         bool temporaryStays;
     } cases[] = {
-        {0x3D, "IN.DAT", 1, 5, copy_result::kInputOpen, true, false},
-        {0x57, "IN.DAT", 1, 1, copy_result::kInputOpen, true, false},  // a stamp that cannot be read
-        {0x5B, "FILESPEC", 1, 5, copy_result::kOutputOpen, true, false},
-        {0x3F, "IN.DAT", 2, 30, copy_result::kInputRead, true, false},
-        {0x40, "FILESPEC", 1, 29, copy_result::kOutputWrite, true, false},
-        {0x40, "FILESPEC", 2, 0, copy_result::kOutputWrite, true, false},  // a short write: disk full
-        {0x3D, "FILESPEC", 1, 4, copy_result::kOutputTime, true, false},
-        {0x57, "FILESPEC", 1, 5, copy_result::kOutputTime, true, false},
-        {0x41, "DST\\IN.DAT", 1, 5, copy_result::kRename, true, false},  // old output could not be deleted
-        {0x56, "FILESPEC", 1, 5, copy_result::kRename, false, true},   // deleted, then the rename failed
+        {dos::kOpen, "IN.DAT", 1, dos::kErrorAccessDenied, copy_result::kInputOpen, true, false},
+        {dos::kFileTime, "IN.DAT", 1, dos::kErrorInvalidFunction, copy_result::kInputOpen, true, false},  // a stamp that cannot be read
+        {dos::kCreateNew, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kOutputOpen, true, false},
+        {dos::kReadHandle, "IN.DAT", 2, dos::kErrorReadFault, copy_result::kInputRead, true, false},
+        {dos::kWriteHandle, "FILESPEC", 1, dos::kErrorWriteFault, copy_result::kOutputWrite, true, false},
+        {dos::kWriteHandle, "FILESPEC", 2, 0, copy_result::kOutputWrite, true, false},  // a short write: disk full
+        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, copy_result::kOutputTime, true, false},
+        {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kOutputTime, true, false},
+        {dos::kDelete, "DST\\IN.DAT", 1, dos::kErrorAccessDenied, copy_result::kRename, true, false},  // old output could not be deleted
+        {dos::kRename, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kRename, false, true},   // deleted, then the rename failed
     };
     for (const Case& c : cases) {
         vpc::VirtualPc fresh;

@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "Machine.h"
 #include "platform/Pc.h"
 
 void Main_HIDE();
 
 namespace {
+
+namespace dos = pc::dos;
 
 using vpc::attr::kArchive;
 using vpc::attr::kDirectory;
@@ -34,10 +37,6 @@ const std::string kSyntax =
 const std::string kOutOfMemory =
     "Insufficient memory to process all requested files.\r\n"
     "Use wildcards to reduce the number of selected files.\r\n";
-
-// Keys as the BIOS gives them: scan code high, character code low.
-constexpr uint16_t kKeyY = 0x1559, kKeyLowerY = 0x1579, kKeyN = 0x314E, kKeyX = 0x2D78;
-constexpr uint16_t kKeyEsc = 0x011B, kKeyCtrlC = 0x2E03, kKeyF1 = 0x3B00, kKeyAltF7 = 0x6E00;
 
 // C:\WORK, the current directory: files of every kind and two subdirectories.
 void AddWorkDirectory(vpc::VirtualPc& machine) {
@@ -148,23 +147,23 @@ TEST_F(HideTest, AFailedAttributeCallIsReportedAndTheNextEntryFollows) {
         int nth;  // 1: reading the attributes, 2: writing them back
         const char* text;
     } cases[] = {
-        {5, 1, "Access denied"},
-        {5, 2, "Access denied"},
-        {2, 1, "File not found"},
-        {3, 2, "Path not found"},
-        {152, 1, "Unexpected error code: 152"},
+        {dos::kErrorAccessDenied, 1, "Access denied"},
+        {dos::kErrorAccessDenied, 2, "Access denied"},
+        {dos::kErrorFileNotFound, 1, "File not found"},
+        {dos::kErrorPathNotFound, 2, "Path not found"},
+        {dos::kCriticalErrorBase + dos::kCriticalNotReady, 1, "Unexpected error code: 152"},
     };
     for (const Case& c : cases) {
         vpc::VirtualPc fresh;
         AddWorkDirectory(fresh);
-        fresh.Files().FailCall(0x43, c.dosError, "A.BAK", c.nth);
+        fresh.Files().FailCall(dos::kAttributes, c.dosError, "A.BAK", c.nth);
         EXPECT_EQ(fresh.Run(Main_HIDE, " *.BAK"), 0);
         EXPECT_EQ(fresh.StdOutBytes(),
                   kBanner + "\r\n" + c.text + " on C:\\WORK\\A.BAK\r\nC:\\WORK\\C.BAK changed to hidden.\r\n")
             << c.text;
         EXPECT_EQ(AttributesIn(fresh, "A.BAK"), kArchive) << c.text;
     }
-    machine.Files().FailCall(0x43, 5, "SUB", 2);
+    machine.Files().FailCall(dos::kAttributes, dos::kErrorAccessDenied, "SUB", 2);
     RunProgram(Main_HIDE, " SUB /S");
     EXPECT_EQ(Output(), kBanner + "\r\nAccess denied on Subdirectory C:\\WORK\\SUB\r\n");
 }
@@ -177,17 +176,17 @@ TEST_F(HideTest, QuestionsTakeYesNoEscAndCtrlC) {
         int exitCode;
         int attributesOfA;
     } cases[] = {
-        {" A.BAK X.TXT /P", {kKeyY, kKeyN},
+        {" A.BAK X.TXT /P", {key::kY, key::kN},
          "Hide C:\\WORK\\A.BAK? C:\\WORK\\A.BAK changed to hidden.\r\n\r\nHide C:\\WORK\\X.TXT? ... No Change\r\n", 0,
          kArchive | kHidden},
-        {" *.BAK /P", {kKeyX, kKeyF1, kKeyLowerY, kKeyAltF7},
+        {" *.BAK /P", {key::kX, key::kF1, key::kLowerY, key::kAltF7},
          "Hide C:\\WORK\\A.BAK? C:\\WORK\\A.BAK changed to hidden.\r\nHide C:\\WORK\\C.BAK? ... No Change\r\n", 0,
          kArchive | kHidden},
-        {" *.BAK /P", {kKeyEsc}, "Hide C:\\WORK\\A.BAK? <ESC>\r\nProgram aborted.\r\n", 99, kArchive},
-        {" *.BAK /P", {kKeyY, kKeyCtrlC},
+        {" *.BAK /P", {key::kEsc}, "Hide C:\\WORK\\A.BAK? <ESC>\r\nProgram aborted.\r\n", 99, kArchive},
+        {" *.BAK /P", {key::kY, key::kCtrlC},
          "Hide C:\\WORK\\A.BAK? C:\\WORK\\A.BAK changed to hidden.\r\nHide C:\\WORK\\C.BAK? ^C\r\nProgram aborted.\r\n",
          99, kArchive | kHidden},
-        {" *.* /P /S /U", {kKeyY},
+        {" *.* /P /S /U", {key::kY},
          "UnHide Subdirectory C:\\WORK\\OLD? Subdirectory C:\\WORK\\OLD changed to unhidden.\r\n", 0, kArchive},
     };
     for (const Case& c : cases) {
@@ -201,7 +200,7 @@ TEST_F(HideTest, QuestionsTakeYesNoEscAndCtrlC) {
 }
 
 TEST_F(HideTest, AYesWipesTheQuestionFromItsScreenRow) {
-    machine.TypeKeys({kKeyY});
+    machine.TypeKeys({key::kY});
     RunProgram(Main_HIDE, " A.BAK /P");
     // Banner, notice, the filespec's empty line; then the question's row,
     // where the result now stands alone.

@@ -3,11 +3,15 @@
 // directory of two thousand files.
 #include <string>
 
+#include "Keys.h"
 #include "Machine.h"
+#include "platform/Pc.h"
 
 void Main_MIRRIX();
 
 namespace {
+
+namespace dos = pc::dos;
 
 using vpc::PackedTime;
 using vpc::attr::kArchive;
@@ -44,7 +48,7 @@ const uint32_t kOld = PackedTime(2020, 1, 1, 8, 0, 0);
 const uint32_t kNew = PackedTime(2024, 5, 1, 10, 20, 30);
 
 uint16_t Key(char c) { return uint8_t(c); }
-constexpr uint16_t kEsc = 0x011B, kCtrlC = 0x2E03, kF1 = 0x3B00;
+using key::kCtrlC, key::kEsc, key::kF1;
 
 class MirrixTest : public MachineTest {
 protected:
@@ -215,11 +219,11 @@ TEST_F(MirrixTest, OutputLookupErrorsEndTheRun) {
     EXPECT_EQ(Output(), kBanner + "Output directory for C:\\NODIR\\A.DAT not found\r\n");
     EXPECT_EQ(Mirrix("C:\\SRC\\*.DAT C:\\DST\\*.*"), 0);
     EXPECT_EQ(Output(), kBanner + "Wild-cards not allowed for output file name\r\n" + kHelp);
-    machine.Files().FailCall(0x4E, 5, "DST\\B.DAT");
+    machine.Files().FailCall(dos::kFindFirst, dos::kErrorAccessDenied, "DST\\B.DAT");
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 1) << "the first file was copied";
     EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n" + kBanner +
                             "Access to output directory for C:\\DST\\B.DAT denied\r\n");
-    machine.Files().FailCall(0x4E, 83, "DST\\A.DAT");
+    machine.Files().FailCall(dos::kFindFirst, dos::kErrorFailOnCritical, "DST\\A.DAT");
     machine.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, PackedTime(2025, 1, 1));
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0);
     EXPECT_EQ(Output(), kBanner + "Error 83 accessing output file C:\\DST\\A.DAT\r\n");
@@ -236,14 +240,14 @@ TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
         const char* outputAfter;  // the bytes of C:\DST\A.DAT afterwards; nullptr when gone
         bool temporaryKept;
     } cases[] = {
-        {0x3D, "SRC\\A.DAT", 1, 5, "Copy failed - Input file open error\r\n", "old", false},
-        {0x5B, "FILESPEC", 1, 5, "Copy failed - Output file open error\r\n", "old", false},
-        {0x3F, "SRC\\A.DAT", 1, 30, "Copy failed - Input file read error\r\n", "old", false},
-        {0x40, "FILESPEC", 1, 0, "Copy failed - Output file write error\r\n", "old", false},
-        {0x40, "FILESPEC", 1, 29, "Copy failed - Output file write error\r\n", "old", false},
-        {0x3D, "FILESPEC", 1, 4, "Copy failed - Could not set output file time\r\n", "old", false},
-        {0x57, "FILESPEC", 1, 5, "Copy failed - Could not set output file time\r\n", "old", false},
-        {0x41, "DST\\A.DAT", 1, 5, "Copy failed - Could not rename temporary file\r\n", "old", false},
+        {dos::kOpen, "SRC\\A.DAT", 1, dos::kErrorAccessDenied, "Copy failed - Input file open error\r\n", "old", false},
+        {dos::kCreateNew, "FILESPEC", 1, dos::kErrorAccessDenied, "Copy failed - Output file open error\r\n", "old", false},
+        {dos::kReadHandle, "SRC\\A.DAT", 1, dos::kErrorReadFault, "Copy failed - Input file read error\r\n", "old", false},
+        {dos::kWriteHandle, "FILESPEC", 1, 0, "Copy failed - Output file write error\r\n", "old", false},
+        {dos::kWriteHandle, "FILESPEC", 1, dos::kErrorWriteFault, "Copy failed - Output file write error\r\n", "old", false},
+        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, "Copy failed - Could not set output file time\r\n", "old", false},
+        {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, "Copy failed - Could not set output file time\r\n", "old", false},
+        {dos::kDelete, "DST\\A.DAT", 1, dos::kErrorAccessDenied, "Copy failed - Could not rename temporary file\r\n", "old", false},
     };
     for (const Case& c : cases) {
         vpc::VirtualPc fresh;
@@ -271,7 +275,7 @@ TEST_F(MirrixTest, ACopyThatCouldNotBeRenamedIsKeptAndNamed) {
     Source("A.DAT", "new");
     Source("B.DAT", "bbb");
     Dest("A.DAT", "old");
-    machine.Files().FailCall(0x56, 5, "FILESPEC");
+    machine.Files().FailCall(dos::kRename, dos::kErrorAccessDenied, "FILESPEC");
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0);
     EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
                         "Copy failed - Could not rename temporary file\r\n"
@@ -343,7 +347,7 @@ TEST_F(MirrixTest, HiddenAndSystemOutputsCountAndKeepTheirBits) {
 // With BREAK ON, DOS may notice a Ctrl-C at the delete of the old output or
 // at the rename: the new copy takes the output's name before the run ends.
 TEST_F(MirrixTest, ACtrlBreakAtTheDeleteOrRenameEndsWith255WithTheOutputInPlace) {
-    for (uint8_t service : {uint8_t(0x41), uint8_t(0x56)}) {
+    for (uint8_t service : {dos::kDelete, dos::kRename}) {
         vpc::VirtualPc fresh;
         fresh.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
         fresh.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
@@ -443,13 +447,13 @@ TEST_F(MirrixTest, AFileThatWontFitIsPassedOverOrAskedAbout) {
 TEST_F(MirrixTest, AbortAtTheRecoveryQuestionEndsWith99AndKeepsWhatWasCopied) {
     Source("A.DAT", "a");
     Source("B.DAT", "b");
-    machine.Files().FailCall(0x3D, 5, "SRC\\B.DAT");
+    machine.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\B.DAT");
     for (uint16_t key : {Key('a'), kCtrlC}) {
         vpc::VirtualPc fresh;
         fresh.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, kNew);
         fresh.Files().AddFile("C:\\SRC\\B.DAT", "b", kArchive, kNew);
         fresh.Files().AddDirectory("C:\\DST");
-        fresh.Files().FailCall(0x3D, 5, "SRC\\B.DAT");
+        fresh.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\B.DAT");
         fresh.TypeLateKeys({key});
         EXPECT_EQ(fresh.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST /PE"), 99);
         EXPECT_EQ(fresh.StdOutBytes(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
@@ -462,12 +466,12 @@ TEST_F(MirrixTest, AbortAtTheRecoveryQuestionEndsWith99AndKeepsWhatWasCopied) {
 
 TEST_F(MirrixTest, BypassPassesTheFileOverAndRecopyTriesAgain) {
     Source("A.DAT", "a");
-    machine.Files().FailCall(0x3D, 5, "SRC\\A.DAT");
+    machine.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\A.DAT");
     machine.TypeLateKeys({Key('r')});
     EXPECT_EQ(Mirrix("A.DAT C:\\DST /PE"), 1);
     EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\nCopy failed - Input file open error\r\n"
                         "Abort, Bypass or Recopy (A/B/R):  Recopy\r\nRecopying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n");
-    machine.Files().FailCall(0x3D, 5, "SRC\\A.DAT");
+    machine.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\A.DAT");
     machine.Files().AddFile("C:\\SRC\\A.DAT", "a2", kArchive, PackedTime(2025, 1, 1));
     machine.TypeLateKeys({Key('b')});
     EXPECT_EQ(Mirrix("A.DAT C:\\DST /PE"), 0);

@@ -227,9 +227,9 @@ TEST_F(RuntimeTest, FromDos310OnACriticalErrorIsFailedAndDosKeepsNothingItCannot
             "");
         EXPECT_TRUE(create.carry()) << version;
         EXPECT_EQ(create.ax, pc::dos::kCriticalErrorBase + pc::dos::kCriticalWriteProtect) << version;
-        EXPECT_EQ(dosOwn.ax, c.failAnswered ? pc::dos::kErrorFailOnCritical : 150) << version;
+        EXPECT_EQ(dosOwn.ax, c.failAnswered ? pc::dos::kErrorFailOnCritical : pc::dos::kCriticalErrorBase) << version;
         EXPECT_TRUE(freeSpace.carry()) << version;
-        EXPECT_EQ(freeSpace.ax, 0xFFFF) << version;
+        EXPECT_EQ(freeSpace.ax, pc::dos::kFreeSpaceFailed) << version;
         EXPECT_FALSE(fresh.Files().Exists("B:\\NEW.TXT")) << version;
         platform::Registers reset{};
         reset.setAh(pc::dos::kDiskReset);

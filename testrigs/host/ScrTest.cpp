@@ -2,11 +2,15 @@
 // scrolling inside them, control codes, attributes and keys.
 #include <string>
 
+#include "Keys.h"
 #include "Machine.h"
 #include "platform/Pc.h"
 #include "screen/Scr.h"
 
 namespace {
+
+using namespace pc::video;
+constexpr uint8_t kYellowOnBlue = colour::kYellow | colour::kBlue << attribute::kBackgroundShift;
 
 class ScrTest : public MachineTest {
 protected:
@@ -25,11 +29,14 @@ TEST_F(ScrTest, StartUpFindsTheModeTheRowsAndTheAttributeUnderTheCursor) {
         uint8_t mode, rows;
         bool ega;
         uint16_t scrMode;
-    } screens[] = {{3, 25, true, 3}, {3, 50, true, 259}, {3, 43, true, 259}, {7, 25, false, 7}, {0x13, 25, true, 3}};
+    } screens[] = {{kColour80, 25, true, kColour80},         {kColour80, 50, true, kColour80 + 256},
+                   {kColour80, 43, true, kColour80 + 256},   {kMonochromeMode, 25, false, kMonochromeMode},
+                   {kGraphics320x200, 25, true, kColour80}};
     for (const Screen& screen : screens) {
         vpc::VirtualPc fresh;
         fresh.SetVideo(screen.mode, screen.rows, screen.ega);
-        fresh.Byte(screen.mode == 7 ? 0xB000 : 0xB800, 1) = 0x9E;  // blinking yellow on blue at the cursor
+        fresh.Byte(screen.mode == kMonochromeMode ? kMonochromeSegment : kColourSegment, 1) =
+            attribute::kBlink | kYellowOnBlue;  // at the cursor
         uint16_t mode = 0;
         uint8_t attr = 0;
         fresh.Run([&] {
@@ -38,7 +45,7 @@ TEST_F(ScrTest, StartUpFindsTheModeTheRowsAndTheAttributeUnderTheCursor) {
             attr = ScrAttr;
         }, "");
         EXPECT_EQ(mode, screen.scrMode) << "mode " << int(screen.mode) << ", " << int(screen.rows) << " rows";
-        if (screen.mode != 0x13) EXPECT_EQ(attr, 0x1E) << "the blink bit is cleared";
+        if (screen.mode != kGraphics320x200) EXPECT_EQ(attr, kYellowOnBlue) << "the blink bit is cleared";
     }
 }
 
@@ -131,12 +138,12 @@ TEST_F(ScrTest, ClearingFillsWithBlanksInTheCurrentAttribute) {
     WithScreen([&] {
         ScrGoto(1, 1);
         ScrWrite("0123456789");
-        ScrFore(14);
-        ScrBack(1);
+        ScrFore(colour::kYellow);
+        ScrBack(colour::kBlue);
         ScrGoto(4, 1);
         ScrClearEol();
         ScrWindow(1, 3, 3, 4);
-        ScrFore(16 + 2);  // above 15: blinking
+        ScrFore(16 + colour::kGreen);  // above 15: blinking
         ScrClear();
     });
     EXPECT_EQ(Row(1, 1, 5), "012  ");
@@ -145,7 +152,7 @@ TEST_F(ScrTest, ClearingFillsWithBlanksInTheCurrentAttribute) {
 }
 
 TEST_F(ScrTest, AnExtendedKeyArrivesAsZeroThenItsScanCode) {
-    machine.TypeKeys({0x3B00 /* F1 */, 0x2E03 /* Ctrl-C */, 0x1C0D /* Enter */});
+    machine.TypeKeys({key::kF1, key::kCtrlC, key::kEnter});
     std::string codes;
     bool pendingSeen = false;
     WithScreen([&] {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "Machine.h"
 #include "platform/Pc.h"
 
@@ -11,20 +12,22 @@ void Main_SHREDIX();
 
 namespace {
 
+namespace dos = pc::dos;
+
 using vpc::attr::kArchive;
 using vpc::attr::kHidden;
 using vpc::attr::kReadOnly;
 using vpc::attr::kSystem;
 
-constexpr uint8_t kCreate = 0x3C;
-constexpr uint8_t kOpen = 0x3D;
-constexpr uint8_t kClose = 0x3E;
-constexpr uint8_t kRead = 0x3F;
-constexpr uint8_t kWrite = pc::dos::kWriteHandle;
-constexpr uint8_t kDelete = 0x41;
-constexpr uint8_t kFindFirst = 0x4E;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kCrcError = 23;
+using dos::kClose;
+using dos::kCreate;
+using dos::kDelete;
+using dos::kErrorAccessDenied;
+using dos::kErrorCrc;
+using dos::kFindFirst;
+using dos::kOpen;
+constexpr uint8_t kRead = dos::kReadHandle;
+constexpr uint8_t kWrite = dos::kWriteHandle;
 
 const std::string kBanner =
     "Velquor - Shredix - Version 1.0\r\n"
@@ -43,10 +46,8 @@ const std::string kDodPasses =
     "    pass 3 of DOD spec\r\n"
     "   final pass and verification\r\n";
 
-const uint16_t kY = 0x1559, kLowerY = 0x1579, kN = 0x314E, kLowerN = 0x316E;
-const uint16_t kEsc = 0x011B, kCtrlC = 0x2E03, kEnter = 0x1C0D, kX = 0x2D78, kSpace = 0x3920;
-// Extended keys whose scan codes equal answers: "Y", "y", "n" and Ctrl-C.
-const uint16_t kShiftF6 = 0x5900, kAlt2 = 0x7900, kAltF7 = 0x6E00, kCtrl2 = 0x0300;
+using key::kAlt2, key::kAltF7, key::kCtrl2, key::kCtrlC, key::kEnter, key::kEsc, key::kLowerN, key::kLowerY, key::kN,
+    key::kShiftF6, key::kSpace, key::kX, key::kY;
 
 class ShredixTest : public MachineTest {
 protected:
@@ -166,7 +167,7 @@ TEST_F(ShredixTest, DodOverwritesSevenTimesInItsOrder) {
     for (int failing = 2; failing <= 7; ++failing) {
         vpc::VirtualPc fresh;
         fresh.Files().AddFile("C:\\ONE.TXT", "one write");
-        fresh.Files().FailCall(kWrite, kAccessDenied, "ONE.TXT", failing);
+        fresh.Files().FailCall(kWrite, kErrorAccessDenied, "ONE.TXT", failing);
         EXPECT_EQ(fresh.Run(Main_SHREDIX, " one.txt /nc /dod"), 1);
         EXPECT_EQ(fresh.Files().Info("C:\\ONE.TXT").bytes, std::string(9, kPatterns[failing - 2])) << failing;
     }
@@ -198,7 +199,7 @@ TEST_F(ShredixTest, AnEmptyFileIsErasedWithoutAWrite) {
 
 TEST_F(ShredixTest, AFileDosWouldNotDeleteIsNotReportedErased) {
     machine.Files().AddFile("C:\\KEPT.TXT", Text(10));
-    machine.Files().FailCall(kDelete, kAccessDenied, "KEPT.TXT");
+    machine.Files().FailCall(kDelete, kErrorAccessDenied, "KEPT.TXT");
     EXPECT_EQ(RunProgram(Main_SHREDIX, " kept.txt /nc"), 1);
     EXPECT_EQ(Output(), kBanner + "Wiping file \"KEPT.TXT\"\r\nFile wiped\r\nError erasing file \"KEPT.TXT\"\r\n");
     EXPECT_EQ(Contents("C:\\KEPT.TXT"), "") << "cut to nothing all the same";
@@ -218,14 +219,14 @@ TEST_F(ShredixTest, AFailingPassStopsTheRunWithItsFileClosed) {
         int nth;
         const char* message;
     } cases[] = {
-        {"a write fails", kWrite, kAccessDenied, 4, "Error writing file \"DATA.TXT\""},
+        {"a write fails", kWrite, kErrorAccessDenied, 4, "Error writing file \"DATA.TXT\""},
         {"a write writes less", kWrite, 0, 1, "Error writing file \"DATA.TXT\""},
-        {"the size cannot be read from the directory", kFindFirst, kCrcError, 3, "Error writing file \"DATA.TXT\""},
-        {"closing a pass fails", kClose, kAccessDenied, 3, "Error writing file \"DATA.TXT\""},
-        {"another program holds the file", kOpen, kAccessDenied, 2, "Error opening file \"DATA.TXT\""},
-        {"the verification cannot open", kOpen, kAccessDenied, 8,
+        {"the size cannot be read from the directory", kFindFirst, kErrorCrc, 3, "Error writing file \"DATA.TXT\""},
+        {"closing a pass fails", kClose, kErrorAccessDenied, 3, "Error writing file \"DATA.TXT\""},
+        {"another program holds the file", kOpen, kErrorAccessDenied, 2, "Error opening file \"DATA.TXT\""},
+        {"the verification cannot open", kOpen, kErrorAccessDenied, 8,
          "Error opening file \"DATA.TXT\" for verification"},
-        {"the verification cannot read", kRead, kCrcError, 2, "Error reading file \"DATA.TXT\""},
+        {"the verification cannot read", kRead, kErrorCrc, 2, "Error reading file \"DATA.TXT\""},
         {"the disk gives other bytes back", kRead, 0, 2, "Verification failed"},
     };
     for (const Case& c : cases) {

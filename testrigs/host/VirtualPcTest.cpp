@@ -2,11 +2,15 @@
 // the BIOS clock and DOS's date and time from it, far words filled and
 // copied, the BIOS keyboard queue, DOS's console on the screen, and
 // directory slots and free space as on FAT.
+#include "Keys.h"
 #include "Machine.h"
 #include "common/DosFile.h"
 #include "platform/Pc.h"
 
 namespace {
+
+namespace colour = pc::video::colour;
+constexpr uint8_t kColumns = pc::video::kColour80Columns;
 
 class VirtualPcTest : public MachineTest {
 protected:
@@ -74,32 +78,33 @@ TEST_F(VirtualPcTest, TheClockWrapsAtTheBiosDayAndDosTurnsTheDateWhenItSeesTheMi
 
 TEST_F(VirtualPcTest, FarWordsFillAndCopyWholeRowsAndOverlappingRangesEitherWay) {
     auto cell = [](uint8_t column, uint8_t row) {
-        return platform::FarPtr{uint16_t(((row - 1) * 80 + column - 1) * 2), pc::video::kColourSegment};
+        return platform::FarPtr{uint16_t(((row - 1) * kColumns + column - 1) * 2), pc::video::kColourSegment};
     };
     // Row 1 holds the 80 characters from '!' on, each cell once, in 07.
     std::string first;
-    for (char c = '!'; first.size() < 80; ++c) first += c;
-    const std::string blank(80, ' '), normal(80, '\x07');
+    for (char c = '!'; first.size() < kColumns; ++c) first += c;
+    const std::string blank(kColumns, ' '), normal(kColumns, '\x07');
+    constexpr uint16_t kYellowA = (colour::kYellow | colour::kBlue << pc::video::attribute::kBackgroundShift) << 8 | 'A';
     struct Case {
         const char* what;
         std::function<void()> move;
         std::string row1, row2, row3, attributes2;
     } cases[] = {
-        {"no words", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 0); platform::CopyFarWords(cell(1, 2), cell(1, 1), 0); },
+        {"no words", [&] { platform::FillFarWords(cell(1, 2), kYellowA, 0); platform::CopyFarWords(cell(1, 2), cell(1, 1), 0); },
          first, blank, blank, normal},
-        {"a whole row filled", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 80); },
-         first, std::string(80, 'A'), blank, std::string(80, '\x1E')},
-        {"a whole row to another", [&] { platform::CopyFarWords(cell(1, 3), cell(1, 1), 80); }, first, blank, first, normal},
+        {"a whole row filled", [&] { platform::FillFarWords(cell(1, 2), kYellowA, kColumns); },
+         first, std::string(kColumns, 'A'), blank, std::string(kColumns, '\x1E')},
+        {"a whole row to another", [&] { platform::CopyFarWords(cell(1, 3), cell(1, 1), kColumns); }, first, blank, first, normal},
         {"into itself, two cells on", [&] { platform::CopyFarWords(cell(3, 1), cell(1, 1), 5); },
          "!\"!\"#$%()*" + first.substr(10), blank, blank, normal},
         {"into itself, two cells back", [&] { platform::CopyFarWords(cell(1, 1), cell(3, 1), 5); },
          "#$%&'&'()*" + first.substr(10), blank, blank, normal},
-        {"a row onto the half after it", [&] { platform::CopyFarWords(cell(41, 1), cell(1, 1), 80); },
+        {"a row onto the half after it", [&] { platform::CopyFarWords(cell(41, 1), cell(1, 1), kColumns); },
          first.substr(0, 40) + first.substr(0, 40), first.substr(40) + blank.substr(40), blank, normal},
     };
     for (const Case& c : cases) {
         vpc::VirtualPc fresh;
-        for (uint8_t column = 0; column < 80; ++column) fresh.Byte(pc::video::kColourSegment, column * 2) = first[column];
+        for (uint8_t column = 0; column < kColumns; ++column) fresh.Byte(pc::video::kColourSegment, column * 2) = first[column];
         fresh.Run([&] { c.move(); }, "");
         EXPECT_EQ(fresh.ScreenRow(1), c.row1) << c.what;
         EXPECT_EQ(fresh.ScreenRow(2), c.row2) << c.what;
@@ -111,13 +116,13 @@ TEST_F(VirtualPcTest, FarWordsFillAndCopyWholeRowsAndOverlappingRangesEitherWay)
 
 TEST_F(VirtualPcTest, KeysBeyondTheBiosQueueArriveAsTheProgramTakesThem) {
     std::vector<uint16_t> keys;
-    for (uint16_t i = 0; i < 20; ++i) keys.push_back(uint16_t(0x1E00 | ('a' + i)));  // more than the 15 it holds
+    for (uint16_t i = 0; i < 20; ++i) keys.push_back(key::Word(pc::keyboard::scan::kA, uint8_t('a' + i)));  // more than the 15 it holds
     machine.TypeKeys(keys);
-    for (uint16_t key : keys) {
+    for (uint16_t typed : keys) {
         platform::Registers status = Call(pc::interrupt::kKeyboard, pc::keyboard::kStatus);
         EXPECT_EQ(status.flags & 0x40, 0) << "a key is waiting";
-        EXPECT_EQ(status.ax, key) << "status shows the key without taking it";
-        EXPECT_EQ(Call(pc::interrupt::kKeyboard, pc::keyboard::kRead).ax, key);
+        EXPECT_EQ(status.ax, typed) << "status shows the key without taking it";
+        EXPECT_EQ(Call(pc::interrupt::kKeyboard, pc::keyboard::kRead).ax, typed);
     }
     EXPECT_NE(Call(pc::interrupt::kKeyboard, pc::keyboard::kStatus).flags & 0x40, 0) << "queue empty";
     EXPECT_THROW(Call(pc::interrupt::kKeyboard, pc::keyboard::kRead), vpc::RigError);
@@ -138,10 +143,10 @@ platform::Registers Dos(uint16_t ax, uint16_t bx, const std::string& data) {
 
 TEST_F(VirtualPcTest, TheConsoleDeviceOpensUnderItsNameAndWritesToTheScreen) {
     RunProgram([] {
-        platform::Registers open = Dos(0x3D01, 0, "A:\\ANY\\CON.TXT");
+        platform::Registers open = Dos(uint16_t(pc::dos::kOpen << 8 | pc::dos::access::kWrite), 0, "A:\\ANY\\CON.TXT");
         ASSERT_FALSE(open.carry());
         EXPECT_EQ(Dos(uint16_t(pc::dos::kWriteHandle << 8), open.ax, "on screen\r\n").ax, 11);
-        Dos(0x3E00, open.ax, "");
+        Dos(uint16_t(pc::dos::kClose << 8), open.ax, "");
     });
     EXPECT_EQ(machine.ScreenRow(1).substr(0, 10), "on screen ");
     EXPECT_EQ(Output(), "") << "not standard output";
