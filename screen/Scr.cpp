@@ -207,3 +207,9 @@ uint8_t ScrReadKey() {
     if (key.al() == pc::keyboard::kExtended) pendingScanCode = key.ah();
     return key.al();
 }
+
+uint8_t ScrReadAnswer(ExtendedKey extended) {
+    uint8_t key = ScrReadKey();
+    if (key == pc::keyboard::kExtended && extended == ExtendedKey::NoAnswer) ScrReadKey();
+    return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key;
+}

@@ -164,6 +164,27 @@ TEST_F(ScrTest, AnExtendedKeyArrivesAsZeroThenItsScanCode) {
     EXPECT_TRUE(pendingSeen);
 }
 
+TEST_F(ScrTest, AnswersAreUpperCasedAndAnExtendedKeyIsNoneOrTwoKeys) {
+    struct Case {
+        ExtendedKey extended;
+        int reads;
+        std::string codes;
+    } cases[] = {
+        {ExtendedKey::NoAnswer, 2, std::string("\x00Y", 2)},
+        {ExtendedKey::ScanCodeIsAKey, 3, std::string("\x00NY", 3)},  // Alt-F7's scan code is "n"
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc fresh;
+        fresh.TypeKeys({key::kAltF7, key::kLowerY});
+        std::string codes;
+        fresh.Run([&] {
+            ScrStart();
+            for (int i = 0; i < c.reads; ++i) codes += char(ScrReadAnswer(c.extended));
+        }, "");
+        EXPECT_EQ(codes, c.codes) << c.reads;
+    }
+}
+
 TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
     uint32_t before = machine.ClockTicks(), after = 0;
     WithScreen([&] {

@@ -153,8 +153,9 @@ bool AskYesNo(const ShortStr& question, const char* textForNo) {
     ConWrite(question);
     uint8_t key;
     do {
-        key = ScrReadKey();
-        if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');
+        // An extended key's scan code counts as a key of its own: Alt-F7
+        // (6Eh, "n") answers no.
+        key = ScrReadAnswer(ExtendedKey::ScanCodeIsAKey);
     } while (key != 'Y' && key != 'N' && key != kEscape && key != kCtrlC);
     if (key == 'N' && textForNo[0] != '\0') {
         ConWrite(textForNo);
