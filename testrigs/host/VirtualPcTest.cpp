@@ -156,9 +156,11 @@ TEST_F(VirtualPcTest, TheConsoleDeviceOpensUnderItsNameAndWritesToTheScreen) {
 // As the BIOS under QEMU does it, which the FreeDOS screen cases see.
 TEST_F(VirtualPcTest, ConsoleOutputOnTheBottomRowScrollsTheScreenWithTheNewRowBlankIn07) {
     machine.SetStdOut(vpc::StdOut::Device);
-    for (uint16_t column = 0; column < 80; ++column) {
-        machine.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2)) = 'x';
-        machine.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2 + 1)) = 0x1E;
+    constexpr uint16_t kRow25 = (pc::video::kStandardRows - 1) * kColumns * 2;
+    for (uint16_t column = 0; column < kColumns; ++column) {
+        machine.Byte(pc::video::kColourSegment, uint16_t(kRow25 + column * 2)) = 'x';
+        machine.Byte(pc::video::kColourSegment, uint16_t(kRow25 + column * 2 + 1)) =
+            colour::kYellow | colour::kBlue << pc::video::attribute::kBackgroundShift;
     }
     machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 24;
     RunProgram([] { Dos(uint16_t(pc::dos::kWriteHandle << 8), 1, "\r\nend"); });
