@@ -92,7 +92,7 @@ void CmdLineParse() {
 void CmdLineStart() {
     platform::FarPtr tail{pc::psp::kCommandTail, runtime::PrefixSegment()};
     uint8_t length = platform::PeekByte(tail);
-    if (length > 127) length = 127;
+    if (length > pc::psp::kCommandTailMostRead) length = pc::psp::kCommandTailMostRead;
     for (uint8_t i = 1; i <= length; ++i)
         CmdTail.Append(char(platform::PeekByte(platform::FarPtr{uint16_t(tail.offset + i), tail.segment})));
     CmdLineParse();

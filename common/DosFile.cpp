@@ -1,7 +1,7 @@
 #include "common/DosFile.h"
 
+#include "common/OpenMode.h"
 #include "platform/Pc.h"
-#include "runtime/Runtime.h"
 
 namespace dosfile {
 namespace {
@@ -79,7 +79,7 @@ uint16_t FindNext(FindRecord& record) {
 
 uint16_t Open(const ShortStr& name, uint16_t& handle) {
     platform::Registers registers{};
-    uint16_t result = CallWithName(uint16_t(kOpen << 8 | runtime::OpenMode), name, registers);
+    uint16_t result = CallWithName(uint16_t(kOpen << 8 | OpenMode), name, registers);
     handle = registers.ax;
     return result;
 }
@@ -128,7 +128,7 @@ uint16_t Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& positio
 
 uint16_t GetTime(uint16_t handle, uint32_t& time) {
     platform::Registers registers{};
-    registers.ax = uint16_t(kFileTime << 8 | 0);
+    registers.ax = uint16_t(kFileTime << 8 | kFileTimeGet);
     registers.bx = handle;
     uint16_t result = Call(registers);
     time = uint32_t(registers.dx) << 16 | registers.cx;
@@ -137,7 +137,7 @@ uint16_t GetTime(uint16_t handle, uint32_t& time) {
 
 uint16_t SetTime(uint16_t handle, uint32_t time) {
     platform::Registers registers{};
-    registers.ax = uint16_t(kFileTime << 8 | 1);
+    registers.ax = uint16_t(kFileTime << 8 | kFileTimeSet);
     registers.bx = handle;
     registers.cx = uint16_t(time);
     registers.dx = uint16_t(time >> 16);
@@ -160,7 +160,7 @@ uint16_t Rename(const ShortStr& oldName, const ShortStr& newName) {
 
 uint16_t GetAttributes(const ShortStr& name, uint16_t& attributes) {
     platform::Registers registers{};
-    uint16_t result = CallWithName(uint16_t(kAttributes << 8 | 0), name, registers);
+    uint16_t result = CallWithName(uint16_t(kAttributes << 8 | kAttributesGet), name, registers);
     attributes = registers.cx;
     return result;
 }
@@ -168,7 +168,7 @@ uint16_t GetAttributes(const ShortStr& name, uint16_t& attributes) {
 uint16_t SetAttributes(const ShortStr& name, uint16_t attributes) {
     platform::Registers registers{};
     registers.cx = attributes;
-    return CallWithName(uint16_t(kAttributes << 8 | 1), name, registers);
+    return CallWithName(uint16_t(kAttributes << 8 | kAttributesSet), name, registers);
 }
 
 uint16_t DeviceInfo(uint16_t handle, uint16_t& info) {
@@ -181,7 +181,7 @@ uint16_t DeviceInfo(uint16_t handle, uint16_t& info) {
 }
 
 uint16_t TrueName(const ShortStr& name, ShortStr& canonical) {
-    char buffer[128];
+    char buffer[kTrueNameSize];
     platform::FarPtr address = platform::AddressOf(buffer);
     platform::Registers registers{};
     registers.es = address.segment;
@@ -197,7 +197,7 @@ uint8_t CurrentDrive() {
 }
 
 uint16_t CurrentDirectory(uint8_t drive, ShortStr& path) {
-    char buffer[64];
+    char buffer[kCurrentDirectorySize];
     buffer[0] = '\0';
     platform::FarPtr address = platform::AddressOf(buffer);
     platform::Registers registers{};

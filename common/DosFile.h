@@ -31,7 +31,7 @@ struct FindRecord {
 uint16_t FindFirst(const ShortStr& filespec, uint8_t attributes, FindRecord& record);
 uint16_t FindNext(FindRecord& record);
 
-// Opens an existing file with the run time's OpenMode byte.
+// Opens an existing file with the OpenMode byte.
 uint16_t Open(const ShortStr& name, uint16_t& handle);
 // Creates the file, or cuts an existing one to nothing; open for both ways.
 uint16_t Create(const ShortStr& name, uint16_t& handle);
@@ -40,12 +40,8 @@ uint16_t CreateNew(const ShortStr& name, uint16_t& handle);
 uint16_t Close(uint16_t handle);
 uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
 uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
-// Where a file position is counted from.
-namespace seek {
-constexpr uint8_t kFromStart = 0;
-constexpr uint8_t kFromEnd = 2;
-}  // namespace seek
-// Moves the file position; `position` gets the new one, counted from the start.
+// Moves the file position, counted from where `origin` says (pc::dos::kSeekFrom...);
+// `position` gets the new one, counted from the start.
 uint16_t Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
 uint16_t GetTime(uint16_t handle, uint32_t& time);
 uint16_t SetTime(uint16_t handle, uint32_t time);

@@ -56,7 +56,7 @@ bool IsFileEntry(const ShortStr& name) {
 }  // namespace
 
 void InitProgramPath() {
-    dosThreeOrLater = AskDosMajor() >= 3;
+    dosThreeOrLater = AskDosMajor() >= pc::dos::kThreeMajor;
     ProgramPath = dosThreeOrLater ? runtime::ProgramNameBehindEnvironment() : ShortStr();
 }
 

@@ -2,16 +2,18 @@
 
 #include "common/DosVer.h"
 
+uint8_t OpenMode = kOpenModeAtStart;
+
 namespace {
 
 uint8_t savedOpenMode;
 
 }  // namespace
 
-void SaveOpenMode() { savedOpenMode = runtime::OpenMode; }
+void SaveOpenMode() { savedOpenMode = OpenMode; }
 
 void SetOpenMode(uint8_t accessCode, uint8_t shareCode) {
-    runtime::OpenMode = AskDosMajor() >= 3 ? uint8_t(accessCode + 16 * shareCode) : accessCode;
+    OpenMode = AskDosMajor() >= pc::dos::kThreeMajor ? uint8_t(accessCode | shareCode << OpenShare::kShift) : accessCode;
 }
 
-void RestoreOpenMode() { runtime::OpenMode = savedOpenMode; }
+void RestoreOpenMode() { OpenMode = savedOpenMode; }

@@ -31,11 +31,10 @@ struct ExecParameters {
 } __attribute__((packed));
 
 // Blank file control blocks: the suite's children read their command tail.
-constexpr uint8_t kFcbSize = 16;
 struct BlankFcb {
     uint8_t drive;
-    char name[11];
-    uint8_t rest[kFcbSize - 12];
+    char name[pc::dos::kFcbNameSize];
+    uint8_t rest[pc::dos::kFcbSize - 1 - pc::dos::kFcbNameSize];
 };
 
 }  // namespace
@@ -59,9 +58,9 @@ void RunChild(const ShortStr& program, const ShortStr& tail) {
     char name[ShortStr::kMaxLength + 1];
     for (uint16_t i = 0; i < program.Length(); ++i) name[i] = program[i + 1];
     name[program.Length()] = '\0';
-    // Length, text and CR, as DOS keeps a command tail; DOS holds 126 characters.
-    uint8_t tailText[128];
-    uint8_t length = tail.Length() < 126 ? tail.Length() : 126;
+    // Length, text and CR, as DOS keeps a command tail.
+    uint8_t tailText[1 + pc::dos::kExecTailMax + 1];
+    uint8_t length = tail.Length() < pc::dos::kExecTailMax ? tail.Length() : pc::dos::kExecTailMax;
     tailText[0] = length;
     for (uint8_t i = 0; i < length; ++i) tailText[1 + i] = uint8_t(tail[i + 1]);
     tailText[1 + length] = '\r';

@@ -1,5 +1,6 @@
 #include "runtime/Heap.h"
 
+#include "platform/Pc.h"
 #include "runtime/Runtime.h"
 
 namespace runtime {
@@ -9,7 +10,7 @@ namespace {
 // and its size in its own first paragraph.
 constexpr uint16_t kNextField = 0;
 constexpr uint16_t kSizeField = 2;
-constexpr uint32_t kSegmentWindow = 0x1000;  // paragraphs in 64 KB
+constexpr uint32_t kSegmentWindow = pc::memory::kSegmentParagraphs;
 
 uint16_t heapTop;
 uint16_t heapEnd;
@@ -23,9 +24,11 @@ void SetBlock(uint16_t segment, uint16_t next, uint16_t size) {
     platform::PokeWord(platform::FarPtr{kSizeField, segment}, size);
 }
 
-uint16_t ParagraphOf(platform::FarPtr address) { return uint16_t(address.segment + (address.offset >> 4)); }
+uint16_t ParagraphOf(platform::FarPtr address) { return uint16_t(address.segment + (address.offset >> pc::memory::kParagraphShift)); }
 
-uint16_t Paragraphs(uint16_t bytes) { return bytes == 0 ? 1 : uint16_t((uint32_t(bytes) + 15) >> 4); }
+uint16_t Paragraphs(uint16_t bytes) {
+    return bytes == 0 ? 1 : uint16_t((uint32_t(bytes) + pc::memory::kParagraphBytes - 1) >> pc::memory::kParagraphShift);
+}
 
 // First fit below `limit`; 0 when nothing fits.
 uint16_t Take(uint16_t size, uint32_t limit) {
@@ -110,7 +113,7 @@ uint32_t LargestFreeBlock() {
         uint16_t size = Field(block, kSizeField);
         if (size > largest) largest = size;
     }
-    return largest * 16;
+    return largest * pc::memory::kParagraphBytes;
 }
 
 platform::FarPtr HeapTop() { return platform::FarPtr{0, heapTop}; }

@@ -7,7 +7,7 @@ namespace runtime {
 namespace {
 
 constexpr uint8_t kLastSeparator = 32;
-constexpr uint8_t kMaxTail = 127;
+constexpr uint8_t kMaxTail = pc::psp::kCommandTailMostRead;
 
 // Walks the command tail in the program prefix, word by word.
 class TailWords {
@@ -35,8 +35,8 @@ private:
     uint8_t position_;
 };
 
-constexpr uint16_t kEnvironmentSegmentWord = 0x2C;  // in the program prefix
-constexpr uint16_t kEnvironmentLimit = 32768;
+constexpr uint16_t kEnvironmentSegmentWord = pc::psp::kEnvironment;
+constexpr uint16_t kEnvironmentLimit = pc::dos::kEnvironmentMax;
 
 uint8_t EnvironmentByte(uint16_t offset) {
     uint16_t segment = platform::PeekWord(platform::FarPtr{kEnvironmentSegmentWord, PrefixSegment()});

@@ -6,7 +6,6 @@
 namespace runtime {
 
 ExitProc ExitStep;
-uint8_t OpenMode = kOpenModeAtStart;
 
 namespace {
 

@@ -33,12 +33,6 @@ constexpr uint16_t kCtrlBreakExitCode = 255;
 
 uint16_t PrefixSegment();
 
-// The open-mode byte the file layer hands DOS (interrupt 21h, 3Dh) when it
-// opens an existing file: access code in bits 0-2, sharing code in bits 4-6.
-// Read and write, compatibility mode, at program start.
-extern uint8_t OpenMode;
-constexpr uint8_t kOpenModeAtStart = 2;
-
 // Ctrl-Break held off, for a few DOS calls that must not be parted (a file
 // deleted and another given its name). While held, a break DOS notices is
 // only recorded and DOS carries on; ReleaseBreak then ends the program as the

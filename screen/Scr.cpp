@@ -11,8 +11,8 @@ uint16_t ScrWinMax;
 namespace {
 
 constexpr uint16_t kMoreThan25Rows = 256;
-constexpr uint8_t kStandardRows = 25;
-constexpr uint8_t kBlink = 0x80;
+using pc::video::kStandardRows;
+namespace attribute = pc::video::attribute;
 
 uint8_t normalAttr;
 uint8_t screenColumns, screenRows;
@@ -79,7 +79,7 @@ void ScrStart() {
     if (videoMode != pc::video::kMonochromeMode && videoMode > pc::video::kColour80) {
         Bios(pc::interrupt::kVideo, pc::video::kSetMode << 8 | pc::video::kColour80);
         videoMode = pc::video::kColour80;
-        screenColumns = 80;
+        screenColumns = pc::video::kColour80Columns;
     }
     videoSegment = videoMode == pc::video::kMonochromeMode ? pc::video::kMonochromeSegment : pc::video::kColourSegment;
     ScrMode = videoMode;
@@ -90,7 +90,7 @@ void ScrStart() {
         ScrMode = uint16_t(ScrMode + kMoreThan25Rows);
         screenRows = uint8_t(lastRow + 1);
     }
-    normalAttr = uint8_t(Bios(pc::interrupt::kVideo, pc::video::kReadCharAttr << 8).ah() & ~kBlink);
+    normalAttr = uint8_t(Bios(pc::interrupt::kVideo, pc::video::kReadCharAttr << 8).ah() & ~attribute::kBlink);
     ScrAttr = normalAttr;
     ScrWinMin = 0;
     ScrWinMax = uint16_t((screenRows - 1) << 8 | (screenColumns - 1));
@@ -166,16 +166,23 @@ void ScrClearEol() {
     Blank(cursorRow, cursorColumn, Right());
 }
 
-void ScrFore(uint8_t colour) { ScrAttr = uint8_t((ScrAttr & 0x70) | (colour & 0x0F) | (colour > 15 ? kBlink : 0)); }
-void ScrBack(uint8_t colour) { ScrAttr = uint8_t((ScrAttr & 0x8F) | (colour & 0x07) << 4); }
-void ScrBright() { ScrAttr = uint8_t(ScrAttr | 0x08); }
+// A foreground colour above 15 blinks.
+void ScrFore(uint8_t colour) {
+    ScrAttr = uint8_t((ScrAttr & attribute::kBackground) | (colour & attribute::kForeground) |
+                      (colour > pc::video::colour::kWhite ? attribute::kBlink : 0));
+}
+void ScrBack(uint8_t colour) {
+    ScrAttr = uint8_t((ScrAttr & ~attribute::kBackground) | (colour & attribute::kColourMask) << attribute::kBackgroundShift);
+}
+void ScrBright() { ScrAttr = uint8_t(ScrAttr | attribute::kBright); }
 void ScrNormal() { ScrAttr = normalAttr; }
 
 void ScrDelay(uint16_t milliseconds) {
     // The BIOS clock ticks 18.2 times a second: waits are as fine as 55 ms.
     // The count is read from the data area, not through interrupt 1Ah, whose
     // call would clear the midnight byte before DOS has seen it.
-    uint32_t ticks = (uint32_t(milliseconds) * 182 + 9999) / 10000;
+    constexpr uint32_t kMillisecondsInTen = 10000;
+    uint32_t ticks = (uint32_t(milliseconds) * pc::timer::kTicksPerTenSeconds + kMillisecondsInTen - 1) / kMillisecondsInTen;
     constexpr platform::FarPtr kTickCount{pc::bios::kTimerTicks, pc::bios::kDataSegment};
     uint32_t start = platform::PeekDword(kTickCount);
     for (;;) {
@@ -187,7 +194,7 @@ void ScrDelay(uint16_t milliseconds) {
 
 bool ScrKeyPressed() {
     if (pendingScanCode != 0) return true;
-    return (Bios(pc::interrupt::kKeyboard, pc::keyboard::kStatus << 8).flags & 0x40) == 0;  // ZF clear: a key
+    return (Bios(pc::interrupt::kKeyboard, pc::keyboard::kStatus << 8).flags & pc::flags::kZero) == 0;  // ZF clear: a key
 }
 
 uint8_t ScrReadKey() {
@@ -197,6 +204,12 @@ uint8_t ScrReadKey() {
         return scanCode;
     }
     platform::Registers key = Bios(pc::interrupt::kKeyboard, pc::keyboard::kRead << 8);
-    if (key.al() == 0) pendingScanCode = key.ah();
+    if (key.al() == pc::keyboard::kExtended) pendingScanCode = key.ah();
     return key.al();
+}
+
+uint8_t ScrReadAnswer(ExtendedKey extended) {
+    uint8_t key = ScrReadKey();
+    if (key == pc::keyboard::kExtended && extended == ExtendedKey::NoAnswer) ScrReadKey();
+    return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key;
 }

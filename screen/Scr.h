@@ -32,3 +32,11 @@ bool ScrKeyPressed();
 // The character code of the next key; 0 for a key without one, whose scan
 // code the next call returns.
 uint8_t ScrReadKey();
+
+// What a question makes of an extended key (0, then its scan code).
+enum class ExtendedKey : uint8_t {
+    NoAnswer,       // the pair reads as one key, 0, which answers nothing
+    ScanCodeIsAKey  // 0, then the scan code as a key of its own
+};
+// The next key for a question's answer, "a" to "z" upper-cased.
+uint8_t ScrReadAnswer(ExtendedKey extended);

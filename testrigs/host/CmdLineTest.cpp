@@ -42,9 +42,9 @@ protected:
 
     // The rig refuses tails DOS could not build; these go into the prefix by hand.
     void WriteRawTail(uint8_t length, const std::string& bytes) {
-        pc.Byte(vpc::layout::kPrefix, pc::psp::kCommandTail) = length;
+        machine.Byte(vpc::layout::kPrefix, pc::psp::kCommandTail) = length;
         for (size_t i = 0; i < bytes.size(); ++i)
-            pc.Byte(vpc::layout::kPrefix, uint16_t(pc::psp::kCommandTail + 1 + i)) = uint8_t(bytes[i]);
+            machine.Byte(vpc::layout::kPrefix, uint16_t(pc::psp::kCommandTail + 1 + i)) = uint8_t(bytes[i]);
     }
 
     void ExpectParses(const std::vector<TailCase>& cases) {

@@ -5,13 +5,14 @@
 
 #include "Machine.h"
 #include "common/ConOut.h"
+#include "platform/Pc.h"
 #include "runtime/Runtime.h"
 
 namespace {
 
-std::vector<size_t> WriteSizes(const vpc::VirtualPc& pc) {
+std::vector<size_t> WriteSizes(const vpc::VirtualPc& machine) {
     std::vector<size_t> sizes;
-    for (const vpc::OutputWrite& write : pc.StdOutWrites()) sizes.push_back(write.bytes.size());
+    for (const vpc::OutputWrite& write : machine.StdOutWrites()) sizes.push_back(write.bytes.size());
     return sizes;
 }
 
@@ -33,25 +34,25 @@ const std::string kLine50(48, 'x');  // with CR LF: 50 bytes a line
 class ConOutTest : public MachineTest {};
 
 TEST_F(ConOutTest, ADeviceGetsEachTextAtOnce) {
-    pc.SetStdOut(vpc::StdOut::Device);
+    machine.SetStdOut(vpc::StdOut::Device);
     size_t writesBeforeEnd = 0;
     RunProgram([&] {
         ConOutStart();
         ConWrite("Print-screen was ");
         ConWriteLn("ON (enabled).");
-        writesBeforeEnd = pc.StdOutWrites().size();
+        writesBeforeEnd = machine.StdOutWrites().size();
     });
     EXPECT_EQ(writesBeforeEnd, 3u);
     EXPECT_EQ(Output(), "Print-screen was ON (enabled).\r\n");
 }
 
 TEST_F(ConOutTest, AFileGetsBlocksOf128BytesAndTheRestAtTheEnd) {
-    pc.SetStdOut(vpc::StdOut::File);
+    machine.SetStdOut(vpc::StdOut::File);
     RunProgram([&] {
         ConOutStart();
         for (int i = 0; i < 6; ++i) ConWriteLn(kLine50.c_str());
     });
-    EXPECT_EQ(WriteSizes(pc), (std::vector<size_t>{128, 128, 44}));
+    EXPECT_EQ(WriteSizes(machine), (std::vector<size_t>{128, 128, 44}));
     EXPECT_EQ(Output().size(), 300u);
 }
 
@@ -71,7 +72,7 @@ TEST_F(ConOutTest, AToolThatPrintsNothingNeverOpensStandardOutput) {
         opened = ConOutOpen;
     });
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(pc.StdOutWrites().empty());
+    EXPECT_TRUE(machine.StdOutWrites().empty());
 }
 
 struct WriteFailure {
@@ -83,20 +84,23 @@ struct WriteFailure {
     size_t bytesWritten;
 };
 
+constexpr uint16_t kAccessDenied = pc::dos::kErrorAccessDenied;
+constexpr uint16_t kNotReady = pc::dos::kCriticalErrorBase + pc::dos::kCriticalNotReady;
+
 const WriteFailure kFailures[] = {
     {"full disk while a block is written", vpc::StdOut::File, 100, 0, 101, 100},
     {"full disk at the final write in the exit step", vpc::StdOut::File, 290, 0, 101, 290},
-    {"DOS error on a device", vpc::StdOut::Device, 0, 5, 5, 0},
-    {"critical error under redirection", vpc::StdOut::File, 128, 152, 152, 128},
+    {"DOS error on a device", vpc::StdOut::Device, 0, kAccessDenied, kAccessDenied, 0},
+    {"critical error under redirection", vpc::StdOut::File, 128, kNotReady, kNotReady, 128},
 };
 
 TEST_F(ConOutTest, AFailedWriteEndsTheToolAndTheExitStepsStillRun) {
     for (const WriteFailure& failure : kFailures) {
-        vpc::VirtualPc machine;
-        machine.SetStdOut(failure.kind);
-        machine.FailStdOutAfter(failure.acceptedBytes, failure.dosError);
+        vpc::VirtualPc fresh;
+        fresh.SetStdOut(failure.kind);
+        fresh.FailStdOutAfter(failure.acceptedBytes, failure.dosError);
         bool reachedEnd = false;
-        int code = machine.Run([&] {
+        int code = fresh.Run([&] {
             InstallEarlierStep();
             ConOutStart();
             for (int i = 0; i < 6; ++i) ConWriteLn(kLine50.c_str());
@@ -104,7 +108,7 @@ TEST_F(ConOutTest, AFailedWriteEndsTheToolAndTheExitStepsStillRun) {
         }, "");
         EXPECT_EQ(code, failure.exitCode) << failure.name;
         EXPECT_TRUE(earlierStepRan) << failure.name;
-        EXPECT_EQ(machine.StdOutBytes().size(), failure.bytesWritten) << failure.name;
+        EXPECT_EQ(fresh.StdOutBytes().size(), failure.bytesWritten) << failure.name;
         EXPECT_EQ(reachedEnd, failure.acceptedBytes >= 290) << failure.name;
     }
 }

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "Machine.h"
+#include "platform/Pc.h"
 #include "common/FilePath.h"
 #include "runtime/Heap.h"
 
 namespace {
+
+namespace dos = pc::dos;
 
 using vpc::attr::kArchive;
 using vpc::attr::kHidden;
@@ -17,11 +20,11 @@ using vpc::attr::kSystem;
 class FilePathTest : public MachineTest {
 protected:
     FilePathTest() {
-        pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 1, 2847, 0, 224});
-        pc.Files().AddDirectory("C:\\WORK\\SUB");
-        pc.Files().AddDirectory("A:\\DOCS");
-        pc.Files().SetCurrentDirectory('C', "\\WORK");
-        pc.Files().SetCurrentDirectory('A', "\\DOCS");
+        machine.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 1, 2847, 0, 224});
+        machine.Files().AddDirectory("C:\\WORK\\SUB");
+        machine.Files().AddDirectory("A:\\DOCS");
+        machine.Files().SetCurrentDirectory('C', "\\WORK");
+        machine.Files().SetCurrentDirectory('A', "\\DOCS");
     }
     // Runs `body` as a program and gives back what it returned, as text.
     std::string Run(std::function<ShortStr()> body) {
@@ -82,8 +85,8 @@ TEST_F(FilePathTest, ShortenPathKeepsTheDriveAndTheLastCharacters) {
 }
 
 TEST_F(FilePathTest, DirectoriesAreRootsBareDrivesAndRealDirectories) {
-    pc.Files().AddDrive('B', vpc::DriveSetup{true, false});  // no diskette
-    pc.Files().AddFile("C:\\WORK\\FILE.TXT", "x");
+    machine.Files().AddDrive('B', vpc::DriveSetup{true, false});  // no diskette
+    machine.Files().AddFile("C:\\WORK\\FILE.TXT", "x");
     struct Case {
         const char* path;
         bool directory;
@@ -97,11 +100,11 @@ TEST_F(FilePathTest, DirectoriesAreRootsBareDrivesAndRealDirectories) {
 }
 
 TEST_F(FilePathTest, FileExistsSeesOrdinaryAndReadOnlyFilesOnly) {
-    pc.Files().AddFile("C:\\WORK\\PLAIN.TXT", "");
-    pc.Files().AddFile("C:\\WORK\\RO.TXT", "", kReadOnly);
-    pc.Files().AddFile("C:\\WORK\\HIDDEN.TXT", "", kHidden);
-    pc.Files().AddFile("C:\\TOOLS\\ONPATH.TXT", "");
-    pc.SetEnvironment({"PATH=C:\\DOS;C:\\TOOLS"});
+    machine.Files().AddFile("C:\\WORK\\PLAIN.TXT", "");
+    machine.Files().AddFile("C:\\WORK\\RO.TXT", "", kReadOnly);
+    machine.Files().AddFile("C:\\WORK\\HIDDEN.TXT", "", kHidden);
+    machine.Files().AddFile("C:\\TOOLS\\ONPATH.TXT", "");
+    machine.SetEnvironment({"PATH=C:\\DOS;C:\\TOOLS"});
     bool plain, readOnly, hidden, directory, empty, onPath, nowhere;
     RunProgram([&] {
         plain = FileExists(S("PLAIN.TXT"));
@@ -122,38 +125,38 @@ TEST_F(FilePathTest, FileExistsSeesOrdinaryAndReadOnlyFilesOnly) {
 }
 
 TEST_F(FilePathTest, FileExistsOnPathWithNoPathTriesTheNameAsGivenOnceMore) {
-    pc.SetEnvironment({});
+    machine.SetEnvironment({});
     bool found = true;
     RunProgram([&] { found = FileExistsOnPath(S("FLAG.EXE")); });
     EXPECT_FALSE(found);
     // Two searches for the name as given: FileExists, then the empty directory.
     int searches = 0;
-    for (const auto& call : pc.Files().Calls()) searches += call.first == 0x4E;
+    for (const auto& call : machine.Files().Calls()) searches += call.first == dos::kFindFirst;
     EXPECT_EQ(searches, 2);
 }
 
 TEST_F(FilePathTest, LocateFileLooksAsGivenThenDpathThenTheProgramsDirectoryThenPath) {
-    pc.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
-    pc.SetEnvironment({"PATH=C:\\PUBLIC;C:\\DOS", "DPATH=C:\\DATA"});
+    machine.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
+    machine.SetEnvironment({"PATH=C:\\PUBLIC;C:\\DOS", "DPATH=C:\\DATA"});
     auto locate = [&] { return Run([] { return LocateFile(S("FLAG.EXE")); }); };
     EXPECT_EQ(locate(), "C:\\WORK\\FLAG.EXE") << "found nowhere: expanded in the current directory";
-    pc.Files().AddFile("C:\\DOS\\FLAG.EXE", "MZ");
+    machine.Files().AddFile("C:\\DOS\\FLAG.EXE", "MZ");
     EXPECT_EQ(locate(), "C:\\DOS\\FLAG.EXE");
-    pc.Files().AddFile("C:\\PUBLIC\\FLAG.EXE", "MZ", kHidden);  // hidden files count
+    machine.Files().AddFile("C:\\PUBLIC\\FLAG.EXE", "MZ", kHidden);  // hidden files count
     EXPECT_EQ(locate(), "C:\\PUBLIC\\FLAG.EXE");
-    pc.Files().AddFile("C:\\VQ\\FLAG.EXE", "MZ");
+    machine.Files().AddFile("C:\\VQ\\FLAG.EXE", "MZ");
     EXPECT_EQ(locate(), "C:\\VQ\\FLAG.EXE");
-    pc.Files().AddFile("C:\\DATA\\FLAG.EXE", "MZ");
+    machine.Files().AddFile("C:\\DATA\\FLAG.EXE", "MZ");
     EXPECT_EQ(locate(), "C:\\DATA\\FLAG.EXE");
-    pc.Files().AddFile("C:\\WORK\\FLAG.EXE", "MZ");
+    machine.Files().AddFile("C:\\WORK\\FLAG.EXE", "MZ");
     EXPECT_EQ(locate(), "C:\\WORK\\FLAG.EXE");
     EXPECT_EQ(Run([] { return LocateFile(S("SUB")); }), "C:\\WORK\\SUB") << "a directory is its expansion";
 }
 
 TEST_F(FilePathTest, ProgramPathIsEmptyOnDos2) {
-    pc.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
+    machine.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
     EXPECT_EQ(Run([] { return ProgramPath; }), "C:\\VQ\\MIRRIX.EXE");
-    pc.SetDosVersion(2, 11);
+    machine.SetDosVersion(2, 11);
     EXPECT_EQ(Run([] { return ProgramPath; }), "");
 }
 
@@ -171,14 +174,14 @@ TEST_F(FilePathTest, TrueNamesAreTheNamesDosReallyUses) {
         {"C:\\DIRECTORYX\\F.ABCD", "C:\\DIRECTOR\\F.ABC"},
     };
     for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
-        pc.SetDosVersion(major, 10);
+        machine.SetDosVersion(major, 10);
         for (const Case& c : cases)
             EXPECT_EQ(Run([&] { return TrueName(S(c.name)); }), c.trueName) << c.name << " on DOS " << int(major);
     }
 }
 
 TEST_F(FilePathTest, DevicesAreFoundUnderTheirNamesAnywhere) {
-    pc.Files().AddFile("C:\\WORK\\FILE.TXT", "x", kArchive | kHidden);
+    machine.Files().AddFile("C:\\WORK\\FILE.TXT", "x", kArchive | kHidden);
     struct Case {
         const char* name;
         bool device;
@@ -193,15 +196,15 @@ TEST_F(FilePathTest, DevicesAreFoundUnderTheirNamesAnywhere) {
             device = IsCharacterDevice(S(c.name));
         });
         EXPECT_EQ(device, c.device) << c.name;
-        EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0) << c.name;
+        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << c.name;
     }
 }
 
 class CopyFileTest : public MachineTest {
 protected:
     CopyFileTest() {
-        pc.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
-        pc.Files().AddDirectory("C:\\DST");
+        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        machine.Files().AddDirectory("C:\\DST");
     }
     uint16_t Copy(const char* destination = "C:\\DST\\IN.DAT") {
         uint16_t result = 99;
@@ -211,7 +214,7 @@ protected:
             result = CopyResult;
             kept_.assign(CopyKeptName.Chars(), CopyKeptName.Length());
         });
-        EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0);
+        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0);
         return result;
     }
     std::string input_ = std::string(70000, 'i') + "end";
@@ -219,29 +222,29 @@ protected:
 };
 
 TEST_F(CopyFileTest, ACopyHasTheInputsBytesAndTimeStampAndNoTemporaryFileIsLeft) {
-    pc.Files().AddFile("C:\\DST\\IN.DAT", "old", kReadOnly | kHidden);
-    pc.Files().Info("C:\\DST\\IN.DAT");
-    pc.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+    machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kReadOnly | kHidden);
+    machine.Files().Info("C:\\DST\\IN.DAT");
+    machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
     EXPECT_EQ(Copy(), 0);
-    vpc::FileInfo out = pc.Files().Info("C:\\DST\\IN.DAT");
+    vpc::FileInfo out = machine.Files().Info("C:\\DST\\IN.DAT");
     EXPECT_TRUE(out.bytes == input_);
     EXPECT_EQ(out.time, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
     EXPECT_EQ(out.attributes, kArchive) << "the new output carries no attributes of the old";
-    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
-    EXPECT_TRUE(pc.Files().Info("C:\\SRC\\IN.DAT").bytes == input_);
+    EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+    EXPECT_TRUE(machine.Files().Info("C:\\SRC\\IN.DAT").bytes == input_);
 }
 
 TEST_F(CopyFileTest, ReadsAreWholeBuffersAndTheStampComesAfterTheLastWrite) {
-    pc.Files().AddFile("C:\\SRC\\IN.DAT", std::string(65520, 'x'));
+    machine.Files().AddFile("C:\\SRC\\IN.DAT", std::string(65520, 'x'));
     EXPECT_EQ(Copy(), 0);
     std::vector<uint8_t> services;
-    for (const auto& call : pc.Files().Calls()) services.push_back(call.first);
+    for (const auto& call : machine.Files().Calls()) services.push_back(call.first);
     int reads = 0;
-    for (uint8_t service : services) reads += service == 0x3F;
+    for (uint8_t service : services) reads += service == dos::kReadHandle;
     EXPECT_EQ(reads, 2) << "one full read and one empty read";
-    auto stamp = std::find(services.rbegin(), services.rend(), 0x57);  // setting it, the last of the two
+    auto stamp = std::find(services.rbegin(), services.rend(), dos::kFileTime);  // setting it, the last of the two
     ASSERT_NE(stamp, services.rend());
-    EXPECT_EQ(std::find(services.rbegin(), stamp, 0x40), stamp) << "no write after the stamp";
+    EXPECT_EQ(std::find(services.rbegin(), stamp, dos::kWriteHandle), stamp) << "no write after the stamp";
 }
 
 // A file of the temporary file's name is the user's: the copy is refused and
@@ -271,28 +274,28 @@ TEST_F(CopyFileTest, AFileOfTheTemporaryFilesNameIsNeverOverwritten) {
          copy_result::kTemporaryName},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.SetDosVersion(c.dosMajor, 10);
-        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
-        machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
-        if (c.temporaryAttributes != 0) machine.Files().AddFile("C:\\DST\\FILESPEC.$$$", "mine", c.temporaryAttributes);
+        vpc::VirtualPc fresh;
+        fresh.SetDosVersion(c.dosMajor, 10);
+        fresh.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        fresh.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        if (c.temporaryAttributes != 0) fresh.Files().AddFile("C:\\DST\\FILESPEC.$$$", "mine", c.temporaryAttributes);
         uint16_t result = 99;
-        machine.Run([&] {
+        fresh.Run([&] {
             InitProgramPath();
             CopyFile(S(c.source), S(c.destination));
             result = CopyResult;
         }, "");
         EXPECT_EQ(result, c.result) << c.situation;
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "old") << c.situation;
-        EXPECT_TRUE(machine.Files().Info("C:\\SRC\\IN.DAT").bytes == input_) << c.situation;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\IN.DAT").bytes, "old") << c.situation;
+        EXPECT_TRUE(fresh.Files().Info("C:\\SRC\\IN.DAT").bytes == input_) << c.situation;
         if (c.temporaryAttributes != 0) {
-            EXPECT_EQ(machine.Files().Info("C:\\DST\\FILESPEC.$$$").bytes, "mine") << c.situation;
-            EXPECT_EQ(machine.Files().Info("C:\\DST\\FILESPEC.$$$").attributes, c.temporaryAttributes) << c.situation;
+            EXPECT_EQ(fresh.Files().Info("C:\\DST\\FILESPEC.$$$").bytes, "mine") << c.situation;
+            EXPECT_EQ(fresh.Files().Info("C:\\DST\\FILESPEC.$$$").attributes, c.temporaryAttributes) << c.situation;
         } else {
-            EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$")) << c.situation;
+            EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$")) << c.situation;
         }
-        EXPECT_EQ(machine.Files().List("C:\\DST").size(), c.temporaryAttributes != 0 ? 2u : 1u) << c.situation;
-        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << c.situation;
+        EXPECT_EQ(fresh.Files().List("C:\\DST").size(), c.temporaryAttributes != 0 ? 2u : 1u) << c.situation;
+        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << c.situation;
     }
 }
 
@@ -307,62 +310,62 @@ TEST_F(CopyFileTest, TheOldOutputsHiddenAndSystemBitsGoOnToTheCopy) {
         {kArchive, kArchive},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive | kReadOnly, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
-        machine.Files().AddFile("C:\\DST\\IN.DAT", "old", c.old);
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive | kReadOnly, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        fresh.Files().AddFile("C:\\DST\\IN.DAT", "old", c.old);
         uint16_t result = 99;
-        machine.Run([&] {
+        fresh.Run([&] {
             InitProgramPath();
             CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), DestinationFound::AFile, c.old);
             result = CopyResult;
         }, "");
         EXPECT_EQ(result, 0) << int(c.old);
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "new") << int(c.old);
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").attributes, c.copy) << int(c.old);
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").time, vpc::PackedTime(2024, 5, 1, 10, 20, 30)) << int(c.old);
-        EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\IN.DAT").bytes, "new") << int(c.old);
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\IN.DAT").attributes, c.copy) << int(c.old);
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\IN.DAT").time, vpc::PackedTime(2024, 5, 1, 10, 20, 30)) << int(c.old);
+        EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$"));
     }
 }
 
 // A DOS that cannot set the bits, or only says it did: the old output stays.
 TEST_F(CopyFileTest, BitsThatDoNotTakeLeaveTheOldOutput) {
     for (uint16_t dosError : {uint16_t(5), uint16_t(0)}) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
-        machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
-        if (dosError != 0) machine.Files().FailCall(0x43, dosError, "FILESPEC", 1);
-        else machine.Files().FailCall(0x43, 5, "FILESPEC", 2);  // the set went through; reading back fails
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        fresh.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+        if (dosError != 0) fresh.Files().FailCall(dos::kAttributes, dosError, "FILESPEC", 1);
+        else fresh.Files().FailCall(dos::kAttributes, dos::kErrorAccessDenied, "FILESPEC", 2);  // the set went through; reading back fails
         uint16_t result = 99;
-        machine.Run([&] {
+        fresh.Run([&] {
             InitProgramPath();
             CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), DestinationFound::AFile, kArchive | kHidden);
             result = CopyResult;
         }, "");
         EXPECT_EQ(result, copy_result::kOutputAttributes);
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "old");
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").attributes, kArchive | kHidden);
-        EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\IN.DAT").bytes, "old");
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\IN.DAT").attributes, kArchive | kHidden);
+        EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$"));
     }
 }
 
 // DOS notices a Ctrl-Break (BREAK ON) at the delete or the rename: the copy
 // takes the output's name first, then the program ends as a break ends it.
 TEST_F(CopyFileTest, ABreakBetweenTheDeleteAndTheRenameWaitsForTheRename) {
-    for (uint8_t service : {uint8_t(0x41), uint8_t(0x56)}) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
-        machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
-        machine.Files().BreakAtCall(service);
+    for (uint8_t service : {dos::kDelete, dos::kRename}) {
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\IN.DAT", "new", kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        fresh.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        fresh.Files().BreakAtCall(service);
         bool returned = false;
-        int code = machine.Run([&] {
+        int code = fresh.Run([&] {
             InitProgramPath();
             CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
             returned = true;
         }, "");
         EXPECT_EQ(code, 255) << int(service);
         EXPECT_FALSE(returned) << int(service);
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "new") << int(service);
-        EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$")) << int(service);
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\IN.DAT").bytes, "new") << int(service);
+        EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$")) << int(service);
     }
 }
 
@@ -456,25 +459,25 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         bool oldOutputStays;
         bool temporaryStays;
     } cases[] = {
-        {0x3D, "IN.DAT", 1, 5, copy_result::kInputOpen, true, false},
-        {0x57, "IN.DAT", 1, 1, copy_result::kInputOpen, true, false},  // a stamp that cannot be read
-        {0x5B, "FILESPEC", 1, 5, copy_result::kOutputOpen, true, false},
-        {0x3F, "IN.DAT", 2, 30, copy_result::kInputRead, true, false},
-        {0x40, "FILESPEC", 1, 29, copy_result::kOutputWrite, true, false},
-        {0x40, "FILESPEC", 2, 0, copy_result::kOutputWrite, true, false},  // a short write: disk full
-        {0x3D, "FILESPEC", 1, 4, copy_result::kOutputTime, true, false},
-        {0x57, "FILESPEC", 1, 5, copy_result::kOutputTime, true, false},
-        {0x41, "DST\\IN.DAT", 1, 5, copy_result::kRename, true, false},  // old output could not be deleted
-        {0x56, "FILESPEC", 1, 5, copy_result::kRename, false, true},   // deleted, then the rename failed
+        {dos::kOpen, "IN.DAT", 1, dos::kErrorAccessDenied, copy_result::kInputOpen, true, false},
+        {dos::kFileTime, "IN.DAT", 1, dos::kErrorInvalidFunction, copy_result::kInputOpen, true, false},  // a stamp that cannot be read
+        {dos::kCreateNew, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kOutputOpen, true, false},
+        {dos::kReadHandle, "IN.DAT", 2, dos::kErrorReadFault, copy_result::kInputRead, true, false},
+        {dos::kWriteHandle, "FILESPEC", 1, dos::kErrorWriteFault, copy_result::kOutputWrite, true, false},
+        {dos::kWriteHandle, "FILESPEC", 2, 0, copy_result::kOutputWrite, true, false},  // a short write: disk full
+        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, copy_result::kOutputTime, true, false},
+        {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kOutputTime, true, false},
+        {dos::kDelete, "DST\\IN.DAT", 1, dos::kErrorAccessDenied, copy_result::kRename, true, false},  // old output could not be deleted
+        {dos::kRename, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kRename, false, true},   // deleted, then the rename failed
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
-        machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
-        machine.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 100);
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        fresh.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        fresh.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 100);
         uint16_t result = 99;
         std::string kept;
-        machine.Run([&] {
+        fresh.Run([&] {
             InitProgramPath();
             CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"));
             result = CopyResult;
@@ -482,17 +485,17 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         }, "");
         std::string label = "fault at " + std::to_string(c.service) + " " + c.nameHas;
         EXPECT_EQ(result, c.result) << label;
-        EXPECT_TRUE(machine.Files().Info("C:\\SRC\\IN.DAT").bytes == input_) << label;
-        EXPECT_EQ(machine.Files().Exists("C:\\DST\\IN.DAT"), c.oldOutputStays) << label;
-        if (c.oldOutputStays) EXPECT_TRUE(machine.Files().Info("C:\\DST\\IN.DAT").bytes == "old") << label;
-        EXPECT_EQ(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryStays) << label;
+        EXPECT_TRUE(fresh.Files().Info("C:\\SRC\\IN.DAT").bytes == input_) << label;
+        EXPECT_EQ(fresh.Files().Exists("C:\\DST\\IN.DAT"), c.oldOutputStays) << label;
+        if (c.oldOutputStays) EXPECT_TRUE(fresh.Files().Info("C:\\DST\\IN.DAT").bytes == "old") << label;
+        EXPECT_EQ(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryStays) << label;
         if (c.temporaryStays) {
-            EXPECT_TRUE(machine.Files().Info("C:\\DST\\FILESPEC.$$$").bytes == input_) << label;
+            EXPECT_TRUE(fresh.Files().Info("C:\\DST\\FILESPEC.$$$").bytes == input_) << label;
             EXPECT_EQ(kept, "C:\\DST\\FILESPEC.$$$");
         } else {
             EXPECT_EQ(kept, "") << label;
         }
-        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << label;
+        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << label;
     }
 }
 
@@ -510,44 +513,44 @@ TEST_F(CopyFileTest, WhatTheCallersSearchFoundSparesQuestionsAboutTheDestination
         {DestinationFound::Nothing, false, 0, 0},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
-        machine.Files().AddDirectory("C:\\DST");
-        if (c.outputThere) machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
+        fresh.Files().AddDirectory("C:\\DST");
+        if (c.outputThere) fresh.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
         uint16_t result = 99;
-        machine.Run([&] {
+        fresh.Run([&] {
             InitProgramPath();
             CopyFile(S("C:\\SRC\\IN.DAT"), S("C:\\DST\\IN.DAT"), c.found);
             result = CopyResult;
         }, "");
         std::string label = "found " + std::to_string(int(c.found)) + (c.outputThere ? ", output there" : "");
         int questions = 0, deletes = 0;
-        for (const auto& [service, name] : machine.Files().Calls()) {
+        for (const auto& [service, name] : fresh.Files().Calls()) {
             questions += service == pc::dos::kAttributes && name == "C:\\DST\\IN.DAT";
             deletes += service == pc::dos::kDelete;
         }
         EXPECT_EQ(result, 0) << label;
         EXPECT_EQ(questions, c.attributeQuestions) << label;
         EXPECT_EQ(deletes, c.deletes) << label;
-        EXPECT_TRUE(machine.Files().Info("C:\\DST\\IN.DAT").bytes == input_) << label;
-        EXPECT_EQ(machine.Files().List("C:\\DST"), std::vector<std::string>{"IN.DAT"}) << label;
+        EXPECT_TRUE(fresh.Files().Info("C:\\DST\\IN.DAT").bytes == input_) << label;
+        EXPECT_EQ(fresh.Files().List("C:\\DST"), std::vector<std::string>{"IN.DAT"}) << label;
     }
 }
 
 TEST_F(CopyFileTest, AReadOnlyOutputStaysAndTheCopyIsNotLeftBehind) {
-    pc.Files().AddFile("C:\\DST\\IN.DAT", "old", kReadOnly | kArchive);
+    machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kReadOnly | kArchive);
     EXPECT_EQ(Copy(), copy_result::kRename);
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\IN.DAT").bytes, "old");
-    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "old");
+    EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"));
     EXPECT_EQ(kept_, "");
 }
 
 TEST_F(CopyFileTest, ADiskThatFillsUpLosesOnlyTheTemporaryFile) {
-    pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 40});  // 40 KB
-    pc.Files().AddFile("A:\\IN.DAT", "old");
+    machine.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 40});  // 40 KB
+    machine.Files().AddFile("A:\\IN.DAT", "old");
     EXPECT_EQ(Copy("A:\\IN.DAT"), copy_result::kOutputWrite);
-    EXPECT_EQ(pc.Files().List("A:\\"), std::vector<std::string>{"IN.DAT"});
-    EXPECT_EQ(pc.Files().Info("A:\\IN.DAT").bytes, "old");
+    EXPECT_EQ(machine.Files().List("A:\\"), std::vector<std::string>{"IN.DAT"});
+    EXPECT_EQ(machine.Files().Info("A:\\IN.DAT").bytes, "old");
 }
 
 TEST_F(CopyFileTest, TooLittleMemoryForTheBufferCreatesNothing) {
@@ -559,14 +562,14 @@ TEST_F(CopyFileTest, TooLittleMemoryForTheBufferCreatesNothing) {
         result = CopyResult;
     });
     EXPECT_EQ(result, copy_result::kBufferMemory);
-    EXPECT_TRUE(pc.Files().List("C:\\DST").empty());
+    EXPECT_TRUE(machine.Files().List("C:\\DST").empty());
 }
 
 TEST_F(CopyFileTest, AZeroLengthInputGivesAZeroLengthOutputWithItsStamp) {
-    pc.Files().AddFile("C:\\SRC\\IN.DAT", "", kArchive, vpc::PackedTime(1999, 12, 31, 23, 59, 58));
+    machine.Files().AddFile("C:\\SRC\\IN.DAT", "", kArchive, vpc::PackedTime(1999, 12, 31, 23, 59, 58));
     EXPECT_EQ(Copy(), 0);
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\IN.DAT").bytes, "");
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\IN.DAT").time, vpc::PackedTime(1999, 12, 31, 23, 59, 58));
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").bytes, "");
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\IN.DAT").time, vpc::PackedTime(1999, 12, 31, 23, 59, 58));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The heap: paragraphs from the top of the stack to the end of the DOS block,
 // with a near window inside the data segment.
 #include "Machine.h"
+#include "platform/Pc.h"
 #include "runtime/Heap.h"
 #include "runtime/Runtime.h"
 
@@ -12,7 +13,7 @@ using runtime::HeapTop;
 
 class HeapTest : public MachineTest {};
 
-constexpr uint16_t kNearLimit = vpc::layout::kData + 0x1000;
+constexpr uint16_t kNearLimit = vpc::layout::kData + pc::memory::kSegmentParagraphs;
 
 TEST_F(HeapTest, BlocksAreWholeParagraphsFromTheStartOfTheHeap) {
     uint16_t first = 0, second = 0, top = 0;
@@ -81,11 +82,11 @@ TEST_F(HeapTest, FileListsCanOutgrowTheDataSegment) {
         for (int i = 0; i < 2000; ++i) lastEntry = HeapAllocate(32).segment;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_GT(lastEntry, vpc::layout::kData + 0x1000);
+    EXPECT_GT(lastEntry, kNearLimit);
 }
 
 TEST_F(HeapTest, ARequestBeyondTheEndOfMemoryIsRunTimeError203) {
-    pc.SetMemoryTop(vpc::layout::kHeapStart + 0x0800);  // 32 KB of heap
+    machine.SetMemoryTop(vpc::layout::kHeapStart + 0x0800);  // 32 KB of heap
     int code = RunProgram([] {
         HeapAllocate(30000);
         HeapAllocate(3000);

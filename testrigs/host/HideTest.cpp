@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "Machine.h"
 #include "platform/Pc.h"
 
 void Main_HIDE();
 
 namespace {
+
+namespace dos = pc::dos;
 
 using vpc::attr::kArchive;
 using vpc::attr::kDirectory;
@@ -35,10 +38,6 @@ const std::string kOutOfMemory =
     "Insufficient memory to process all requested files.\r\n"
     "Use wildcards to reduce the number of selected files.\r\n";
 
-// Keys as the BIOS gives them: scan code high, character code low.
-constexpr uint16_t kKeyY = 0x1559, kKeyLowerY = 0x1579, kKeyN = 0x314E, kKeyX = 0x2D78;
-constexpr uint16_t kKeyEsc = 0x011B, kKeyCtrlC = 0x2E03, kKeyF1 = 0x3B00, kKeyAltF7 = 0x6E00;
-
 // C:\WORK, the current directory: files of every kind and two subdirectories.
 void AddWorkDirectory(vpc::VirtualPc& machine) {
     vpc::FileSystem& files = machine.Files();
@@ -59,8 +58,8 @@ int AttributesIn(vpc::VirtualPc& machine, const std::string& name) {
 
 class HideTest : public MachineTest {
 protected:
-    HideTest() { AddWorkDirectory(pc); }
-    int Attributes(const std::string& name) { return AttributesIn(pc, name); }
+    HideTest() { AddWorkDirectory(machine); }
+    int Attributes(const std::string& name) { return AttributesIn(machine, name); }
 };
 
 TEST_F(HideTest, HelpAndMisuseShowTheSyntaxAndEndWithZero) {
@@ -77,14 +76,14 @@ TEST_F(HideTest, HelpAndMisuseShowTheSyntaxAndEndWithZero) {
         {" /X /?", "Invalid option specified\r\n" + kSyntax},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        EXPECT_EQ(machine.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
-        EXPECT_EQ(machine.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
+        vpc::VirtualPc fresh;
+        EXPECT_EQ(fresh.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
     }
 }
 
 TEST_F(HideTest, DosBefore210GetsTheGateAfterTheBanner) {
-    pc.SetDosVersion(2, 1);
+    machine.SetDosVersion(2, 1);
     EXPECT_EQ(RunProgram(Main_HIDE, " *.BAK"), 0);
     EXPECT_EQ(Output(), kBanner + "\r\nDOS version 2.10 or later required\r\n");
     EXPECT_EQ(Attributes("A.BAK"), kArchive);
@@ -115,10 +114,10 @@ TEST_F(HideTest, EachFilespecIsHandledAsTheModeTestPicksItsEntries) {
          "\r\nNo matching filespec - a.bak\r\n"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        AddWorkDirectory(machine);
-        EXPECT_EQ(machine.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
-        EXPECT_EQ(machine.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
+        vpc::VirtualPc fresh;
+        AddWorkDirectory(fresh);
+        EXPECT_EQ(fresh.Run(Main_HIDE, c.arguments), 0) << "HIDE" << c.arguments;
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner + c.output) << "HIDE" << c.arguments;
     }
 }
 
@@ -148,23 +147,23 @@ TEST_F(HideTest, AFailedAttributeCallIsReportedAndTheNextEntryFollows) {
         int nth;  // 1: reading the attributes, 2: writing them back
         const char* text;
     } cases[] = {
-        {5, 1, "Access denied"},
-        {5, 2, "Access denied"},
-        {2, 1, "File not found"},
-        {3, 2, "Path not found"},
-        {152, 1, "Unexpected error code: 152"},
+        {dos::kErrorAccessDenied, 1, "Access denied"},
+        {dos::kErrorAccessDenied, 2, "Access denied"},
+        {dos::kErrorFileNotFound, 1, "File not found"},
+        {dos::kErrorPathNotFound, 2, "Path not found"},
+        {dos::kCriticalErrorBase + dos::kCriticalNotReady, 1, "Unexpected error code: 152"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        AddWorkDirectory(machine);
-        machine.Files().FailCall(0x43, c.dosError, "A.BAK", c.nth);
-        EXPECT_EQ(machine.Run(Main_HIDE, " *.BAK"), 0);
-        EXPECT_EQ(machine.StdOutBytes(),
+        vpc::VirtualPc fresh;
+        AddWorkDirectory(fresh);
+        fresh.Files().FailCall(dos::kAttributes, c.dosError, "A.BAK", c.nth);
+        EXPECT_EQ(fresh.Run(Main_HIDE, " *.BAK"), 0);
+        EXPECT_EQ(fresh.StdOutBytes(),
                   kBanner + "\r\n" + c.text + " on C:\\WORK\\A.BAK\r\nC:\\WORK\\C.BAK changed to hidden.\r\n")
             << c.text;
-        EXPECT_EQ(AttributesIn(machine, "A.BAK"), kArchive) << c.text;
+        EXPECT_EQ(AttributesIn(fresh, "A.BAK"), kArchive) << c.text;
     }
-    pc.Files().FailCall(0x43, 5, "SUB", 2);
+    machine.Files().FailCall(dos::kAttributes, dos::kErrorAccessDenied, "SUB", 2);
     RunProgram(Main_HIDE, " SUB /S");
     EXPECT_EQ(Output(), kBanner + "\r\nAccess denied on Subdirectory C:\\WORK\\SUB\r\n");
 }
@@ -177,37 +176,37 @@ TEST_F(HideTest, QuestionsTakeYesNoEscAndCtrlC) {
         int exitCode;
         int attributesOfA;
     } cases[] = {
-        {" A.BAK X.TXT /P", {kKeyY, kKeyN},
+        {" A.BAK X.TXT /P", {key::kY, key::kN},
          "Hide C:\\WORK\\A.BAK? C:\\WORK\\A.BAK changed to hidden.\r\n\r\nHide C:\\WORK\\X.TXT? ... No Change\r\n", 0,
          kArchive | kHidden},
-        {" *.BAK /P", {kKeyX, kKeyF1, kKeyLowerY, kKeyAltF7},
+        {" *.BAK /P", {key::kX, key::kF1, key::kLowerY, key::kAltF7},
          "Hide C:\\WORK\\A.BAK? C:\\WORK\\A.BAK changed to hidden.\r\nHide C:\\WORK\\C.BAK? ... No Change\r\n", 0,
          kArchive | kHidden},
-        {" *.BAK /P", {kKeyEsc}, "Hide C:\\WORK\\A.BAK? <ESC>\r\nProgram aborted.\r\n", 99, kArchive},
-        {" *.BAK /P", {kKeyY, kKeyCtrlC},
+        {" *.BAK /P", {key::kEsc}, "Hide C:\\WORK\\A.BAK? <ESC>\r\nProgram aborted.\r\n", 99, kArchive},
+        {" *.BAK /P", {key::kY, key::kCtrlC},
          "Hide C:\\WORK\\A.BAK? C:\\WORK\\A.BAK changed to hidden.\r\nHide C:\\WORK\\C.BAK? ^C\r\nProgram aborted.\r\n",
          99, kArchive | kHidden},
-        {" *.* /P /S /U", {kKeyY},
+        {" *.* /P /S /U", {key::kY},
          "UnHide Subdirectory C:\\WORK\\OLD? Subdirectory C:\\WORK\\OLD changed to unhidden.\r\n", 0, kArchive},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        AddWorkDirectory(machine);
-        machine.TypeKeys(c.keys);
-        EXPECT_EQ(machine.Run(Main_HIDE, c.arguments), c.exitCode) << "HIDE" << c.arguments;
-        EXPECT_EQ(machine.StdOutBytes(), kBanner + "\r\n" + c.output) << "HIDE" << c.arguments;
-        EXPECT_EQ(AttributesIn(machine, "A.BAK"), c.attributesOfA) << "HIDE" << c.arguments;
+        vpc::VirtualPc fresh;
+        AddWorkDirectory(fresh);
+        fresh.TypeKeys(c.keys);
+        EXPECT_EQ(fresh.Run(Main_HIDE, c.arguments), c.exitCode) << "HIDE" << c.arguments;
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner + "\r\n" + c.output) << "HIDE" << c.arguments;
+        EXPECT_EQ(AttributesIn(fresh, "A.BAK"), c.attributesOfA) << "HIDE" << c.arguments;
     }
 }
 
 TEST_F(HideTest, AYesWipesTheQuestionFromItsScreenRow) {
-    pc.TypeKeys({kKeyY});
+    machine.TypeKeys({key::kY});
     RunProgram(Main_HIDE, " A.BAK /P");
     // Banner, notice, the filespec's empty line; then the question's row,
     // where the result now stands alone.
     const std::string result = "C:\\WORK\\A.BAK changed to hidden.";
-    EXPECT_EQ(pc.ScreenRow(4), result + std::string(80 - result.size(), ' '));
-    EXPECT_EQ(pc.ScreenRow(2).substr(0, 7), "Velquor") << "the rows above stay";
+    EXPECT_EQ(machine.ScreenRow(4), result + std::string(80 - result.size(), ' '));
+    EXPECT_EQ(machine.ScreenRow(2).substr(0, 7), "Velquor") << "the rows above stay";
 }
 
 // 2,000 names of 43 characters each take 96,000 bytes as far heap blocks
@@ -216,26 +215,26 @@ TEST_F(HideTest, TwoThousandEntriesFitIn550KBAndEvenIn128KB) {
     const std::string folder = "C:\\VELQUOR\\ARCHIVE\\YEAR2026\\MONTHLY";
     const std::string directory = folder + "\\";
     for (uint32_t freeKilobytes : {550u, 128u}) {
-        vpc::VirtualPc machine;
-        machine.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + freeKilobytes * 1024 / 16));
-        machine.Files().AddDirectory(folder);
+        vpc::VirtualPc fresh;
+        fresh.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + freeKilobytes * 1024 / 16));
+        fresh.Files().AddDirectory(folder);
         std::string expected = kBanner + "\r\n";
         for (int i = 1; i <= 2000; ++i) {
             std::string name = "F" + std::to_string(10000 + i).substr(1) + ".DAT";
-            machine.Files().AddFile(directory + name, "");
+            fresh.Files().AddFile(directory + name, "");
             expected += directory + name + " changed to hidden.\r\n";
         }
-        EXPECT_EQ(machine.Run(Main_HIDE, " \\velquor\\archive\\year2026\\monthly\\*.DAT"), 0);
-        EXPECT_EQ(machine.StdOutBytes(), expected) << freeKilobytes << " KB";
-        for (const std::string& name : machine.Files().List(folder))
-            ASSERT_EQ(machine.Files().Info(directory + name).attributes, kArchive | kHidden) << name;
+        EXPECT_EQ(fresh.Run(Main_HIDE, " \\velquor\\archive\\year2026\\monthly\\*.DAT"), 0);
+        EXPECT_EQ(fresh.StdOutBytes(), expected) << freeKilobytes << " KB";
+        for (const std::string& name : fresh.Files().List(folder))
+            ASSERT_EQ(fresh.Files().Info(directory + name).attributes, kArchive | kHidden) << name;
     }
 }
 
 TEST_F(HideTest, RunningOutOfHeapEndsTheRunAndKeepsEarlierChanges) {
-    for (int i = 1; i <= 40; ++i) pc.Files().AddFile("C:\\WORK\\LOG" + std::to_string(i) + ".DAT", "");
+    for (int i = 1; i <= 40; ++i) machine.Files().AddFile("C:\\WORK\\LOG" + std::to_string(i) + ".DAT", "");
     // Room for the two parameters' nodes and a few entries only.
-    pc.SetMemoryTop(vpc::layout::kHeapStart + 0x60);
+    machine.SetMemoryTop(vpc::layout::kHeapStart + 0x60);
     EXPECT_EQ(RunProgram(Main_HIDE, " A.BAK *.DAT"), 0);
     EXPECT_EQ(Output(), kBanner + "\r\nC:\\WORK\\A.BAK changed to hidden.\r\n\r\n" + kOutOfMemory);
     EXPECT_EQ(Attributes("A.BAK"), kArchive | kHidden);

@@ -12,9 +12,9 @@ class MachineTest : public ::testing::Test {
 protected:
     // Runs `program` as the tool's main routine; returns the ERRORLEVEL.
     int RunProgram(vpc::VirtualPc::Program program, const std::string& commandTail = "") {
-        return pc.Run(std::move(program), commandTail);
+        return machine.Run(std::move(program), commandTail);
     }
-    std::string Output() const { return pc.StdOutBytes(); }
+    std::string Output() const { return machine.StdOutBytes(); }
 
-    vpc::VirtualPc pc;
+    vpc::VirtualPc machine;
 };

@@ -3,11 +3,15 @@
 // directory of two thousand files.
 #include <string>
 
+#include "Keys.h"
 #include "Machine.h"
+#include "platform/Pc.h"
 
 void Main_MIRRIX();
 
 namespace {
+
+namespace dos = pc::dos;
 
 using vpc::PackedTime;
 using vpc::attr::kArchive;
@@ -44,23 +48,23 @@ const uint32_t kOld = PackedTime(2020, 1, 1, 8, 0, 0);
 const uint32_t kNew = PackedTime(2024, 5, 1, 10, 20, 30);
 
 uint16_t Key(char c) { return uint8_t(c); }
-constexpr uint16_t kEsc = 0x011B, kCtrlC = 0x2E03, kF1 = 0x3B00;
+using key::kCtrlC, key::kEsc, key::kF1;
 
 class MirrixTest : public MachineTest {
 protected:
     MirrixTest() {
-        pc.Files().AddDirectory("C:\\SRC");
-        pc.Files().AddDirectory("C:\\DST");
-        pc.Files().SetCurrentDirectory('C', "\\SRC");
+        machine.Files().AddDirectory("C:\\SRC");
+        machine.Files().AddDirectory("C:\\DST");
+        machine.Files().SetCurrentDirectory('C', "\\SRC");
     }
     int Mirrix(const std::string& tail) { return RunProgram(Main_MIRRIX, " " + tail); }
     void Source(const char* name, const std::string& bytes, uint32_t time = kNew, uint8_t attributes = kArchive) {
-        pc.Files().AddFile(std::string("C:\\SRC\\") + name, bytes, attributes, time);
+        machine.Files().AddFile(std::string("C:\\SRC\\") + name, bytes, attributes, time);
     }
     void Dest(const char* name, const std::string& bytes, uint32_t time = kOld, uint8_t attributes = kArchive) {
-        pc.Files().AddFile(std::string("C:\\DST\\") + name, bytes, attributes, time);
+        machine.Files().AddFile(std::string("C:\\DST\\") + name, bytes, attributes, time);
     }
-    std::string Bytes(const std::string& name) { return pc.Files().Info(name).bytes; }
+    std::string Bytes(const std::string& name) { return machine.Files().Info(name).bytes; }
 };
 
 TEST_F(MirrixTest, ArgumentErrorsShowTheBannerOnceTheMessageAndTheHelp) {
@@ -83,22 +87,22 @@ TEST_F(MirrixTest, ArgumentErrorsShowTheBannerOnceTheMessageAndTheHelp) {
         {"C:\\SRC", kBanner + "No files matching input filespec \"C:\\SRC\\*.*\"\r\n"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddDirectory("C:\\SRC");
-        machine.TypeKeys({Key('x')});
-        EXPECT_EQ(machine.Run(Main_MIRRIX, std::string(" ") + c.tail), 0) << c.tail;
-        EXPECT_EQ(machine.StdOutBytes(), c.output) << c.tail;
+        vpc::VirtualPc fresh;
+        fresh.Files().AddDirectory("C:\\SRC");
+        fresh.TypeKeys({Key('x')});
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, std::string(" ") + c.tail), 0) << c.tail;
+        EXPECT_EQ(fresh.StdOutBytes(), c.output) << c.tail;
     }
 }
 
 TEST_F(MirrixTest, PauseOnErrorWaitsForAKeyAfterAMessage) {
-    pc.TypeKeys({kF1});
+    machine.TypeKeys({kF1});
     EXPECT_EQ(Mirrix("a b c /pe"), 0);
     EXPECT_EQ(Output(), kBanner + "Too many parameters specified\r\n" + kHelp + "\r\nPress any key...");
 }
 
 TEST_F(MirrixTest, OldDosIsRefusedBeforeTheOptionsAreRead) {
-    pc.SetDosVersion(2, 0);
+    machine.SetDosVersion(2, 0);
     EXPECT_EQ(Mirrix("/pe"), 0);
     EXPECT_EQ(Output(), kBanner + "DOS version 2.10 or later required\r\n");
 }
@@ -130,13 +134,13 @@ TEST_F(MirrixTest, TheRulesDecideByDateTimeSizeAndOptions) {
          "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n(Copied because input file is newer)\r\n"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\A.DAT", std::string(c.inSize, 'i'), kArchive, c.inTime);
-        if (c.outExists) machine.Files().AddFile("C:\\DST\\A.DAT", std::string(c.outSize, 'o'), kArchive, c.outTime);
-        else machine.Files().AddDirectory("C:\\DST");
-        EXPECT_EQ(machine.Run(Main_MIRRIX, std::string(" C:\\SRC\\A.DAT C:\\DST /TEST ") + c.options), 0);
-        EXPECT_EQ(machine.StdOutBytes(), kTestBanner + c.lines) << c.options;
-        EXPECT_EQ(machine.Files().Exists("C:\\DST\\A.DAT"), c.outExists) << "test mode writes nothing";
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\A.DAT", std::string(c.inSize, 'i'), kArchive, c.inTime);
+        if (c.outExists) fresh.Files().AddFile("C:\\DST\\A.DAT", std::string(c.outSize, 'o'), kArchive, c.outTime);
+        else fresh.Files().AddDirectory("C:\\DST");
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, std::string(" C:\\SRC\\A.DAT C:\\DST /TEST ") + c.options), 0);
+        EXPECT_EQ(fresh.StdOutBytes(), kTestBanner + c.lines) << c.options;
+        EXPECT_EQ(fresh.Files().Exists("C:\\DST\\A.DAT"), c.outExists) << "test mode writes nothing";
     }
 }
 
@@ -145,23 +149,23 @@ TEST_F(MirrixTest, ACopyIsSilentButForItsLineAndEndsWithErrorlevel1) {
     Source("UPD.DAT", "updated");
     Source("SAME.DAT", "same", kOld);
     Dest("UPD.DAT", "old", kOld, kArchive | kReadOnly | kHidden);
-    pc.Files().AddFile("C:\\DST\\UPD.DAT", "old", kArchive, kOld);
+    machine.Files().AddFile("C:\\DST\\UPD.DAT", "old", kArchive, kOld);
     Dest("SAME.DAT", "same", kOld);
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 1);
     EXPECT_EQ(Output(), "Copying C:\\SRC\\NEW.DAT to C:\\DST\\NEW.DAT\r\n"
                         "Updating C:\\SRC\\UPD.DAT to C:\\DST\\UPD.DAT\r\n");
     EXPECT_EQ(Bytes("C:\\DST\\UPD.DAT"), "updated");
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\NEW.DAT").time, kNew);
-    EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0);
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\NEW.DAT").time, kNew);
+    EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0);
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0) << "a second run finds everything up to date";
     EXPECT_EQ(Output(), "");
 }
 
 TEST_F(MirrixTest, NamesComeFromTheSourceTheDestinationAndD) {
-    pc.Files().AddFile("C:\\DATA\\X.DBF", "x", kArchive, kNew);
-    pc.Files().AddDrive('D', vpc::DriveSetup{});
-    pc.Files().AddDirectory("D:\\DATA");
-    pc.Files().AddDirectory("D:\\BACKUP");
+    machine.Files().AddFile("C:\\DATA\\X.DBF", "x", kArchive, kNew);
+    machine.Files().AddDrive('D', vpc::DriveSetup{});
+    machine.Files().AddDirectory("D:\\DATA");
+    machine.Files().AddDirectory("D:\\BACKUP");
     struct Case {
         const char* tail;
         const char* line;
@@ -215,12 +219,12 @@ TEST_F(MirrixTest, OutputLookupErrorsEndTheRun) {
     EXPECT_EQ(Output(), kBanner + "Output directory for C:\\NODIR\\A.DAT not found\r\n");
     EXPECT_EQ(Mirrix("C:\\SRC\\*.DAT C:\\DST\\*.*"), 0);
     EXPECT_EQ(Output(), kBanner + "Wild-cards not allowed for output file name\r\n" + kHelp);
-    pc.Files().FailCall(0x4E, 5, "DST\\B.DAT");
+    machine.Files().FailCall(dos::kFindFirst, dos::kErrorAccessDenied, "DST\\B.DAT");
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 1) << "the first file was copied";
     EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n" + kBanner +
                             "Access to output directory for C:\\DST\\B.DAT denied\r\n");
-    pc.Files().FailCall(0x4E, 83, "DST\\A.DAT");
-    pc.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, PackedTime(2025, 1, 1));
+    machine.Files().FailCall(dos::kFindFirst, dos::kErrorFailOnCritical, "DST\\A.DAT");
+    machine.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, PackedTime(2025, 1, 1));
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0);
     EXPECT_EQ(Output(), kBanner + "Error 83 accessing output file C:\\DST\\A.DAT\r\n");
 }
@@ -236,32 +240,32 @@ TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
         const char* outputAfter;  // the bytes of C:\DST\A.DAT afterwards; nullptr when gone
         bool temporaryKept;
     } cases[] = {
-        {0x3D, "SRC\\A.DAT", 1, 5, "Copy failed - Input file open error\r\n", "old", false},
-        {0x5B, "FILESPEC", 1, 5, "Copy failed - Output file open error\r\n", "old", false},
-        {0x3F, "SRC\\A.DAT", 1, 30, "Copy failed - Input file read error\r\n", "old", false},
-        {0x40, "FILESPEC", 1, 0, "Copy failed - Output file write error\r\n", "old", false},
-        {0x40, "FILESPEC", 1, 29, "Copy failed - Output file write error\r\n", "old", false},
-        {0x3D, "FILESPEC", 1, 4, "Copy failed - Could not set output file time\r\n", "old", false},
-        {0x57, "FILESPEC", 1, 5, "Copy failed - Could not set output file time\r\n", "old", false},
-        {0x41, "DST\\A.DAT", 1, 5, "Copy failed - Could not rename temporary file\r\n", "old", false},
+        {dos::kOpen, "SRC\\A.DAT", 1, dos::kErrorAccessDenied, "Copy failed - Input file open error\r\n", "old", false},
+        {dos::kCreateNew, "FILESPEC", 1, dos::kErrorAccessDenied, "Copy failed - Output file open error\r\n", "old", false},
+        {dos::kReadHandle, "SRC\\A.DAT", 1, dos::kErrorReadFault, "Copy failed - Input file read error\r\n", "old", false},
+        {dos::kWriteHandle, "FILESPEC", 1, 0, "Copy failed - Output file write error\r\n", "old", false},
+        {dos::kWriteHandle, "FILESPEC", 1, dos::kErrorWriteFault, "Copy failed - Output file write error\r\n", "old", false},
+        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, "Copy failed - Could not set output file time\r\n", "old", false},
+        {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, "Copy failed - Could not set output file time\r\n", "old", false},
+        {dos::kDelete, "DST\\A.DAT", 1, dos::kErrorAccessDenied, "Copy failed - Could not rename temporary file\r\n", "old", false},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
-        machine.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
-        machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
-        machine.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 1);
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
+        fresh.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
+        fresh.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        fresh.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 1);
         std::string label = "fault at " + std::to_string(c.service) + " " + c.nameHas;
-        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST"), 1) << label << ": B.DAT was copied";
-        EXPECT_EQ(machine.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n" + c.report +
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST"), 1) << label << ": B.DAT was copied";
+        EXPECT_EQ(fresh.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n" + c.report +
                                              "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n")
             << label;
-        EXPECT_EQ(machine.Files().Info("C:\\SRC\\A.DAT").bytes, "new") << label;
-        if (c.outputAfter != nullptr) EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, c.outputAfter) << label;
-        else EXPECT_FALSE(machine.Files().Exists("C:\\DST\\A.DAT")) << label;
-        EXPECT_EQ(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryKept) << label;
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\B.DAT").bytes, "bbb") << label;
-        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << label;
+        EXPECT_EQ(fresh.Files().Info("C:\\SRC\\A.DAT").bytes, "new") << label;
+        if (c.outputAfter != nullptr) EXPECT_EQ(fresh.Files().Info("C:\\DST\\A.DAT").bytes, c.outputAfter) << label;
+        else EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\A.DAT")) << label;
+        EXPECT_EQ(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryKept) << label;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\B.DAT").bytes, "bbb") << label;
+        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << label;
     }
 }
 
@@ -271,7 +275,7 @@ TEST_F(MirrixTest, ACopyThatCouldNotBeRenamedIsKeptAndNamed) {
     Source("A.DAT", "new");
     Source("B.DAT", "bbb");
     Dest("A.DAT", "old");
-    pc.Files().FailCall(0x56, 5, "FILESPEC");
+    machine.Files().FailCall(dos::kRename, dos::kErrorAccessDenied, "FILESPEC");
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0);
     EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
                         "Copy failed - Could not rename temporary file\r\n"
@@ -279,8 +283,8 @@ TEST_F(MirrixTest, ACopyThatCouldNotBeRenamedIsKeptAndNamed) {
                         "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
                         "Copy failed - Temporary file FILESPEC.$$$ already exists\r\n");
     EXPECT_EQ(Bytes("C:\\DST\\FILESPEC.$$$"), "new");
-    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\A.DAT"));
-    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\B.DAT"));
+    EXPECT_FALSE(machine.Files().Exists("C:\\DST\\A.DAT"));
+    EXPECT_FALSE(machine.Files().Exists("C:\\DST\\B.DAT"));
     EXPECT_EQ(Bytes("C:\\SRC\\A.DAT"), "new");
 }
 
@@ -301,16 +305,16 @@ TEST_F(MirrixTest, TheTemporaryFilesNameIsNeverAUsersFileLost) {
                                            "Copy failed - FILESPEC.$$$ is reserved for the temporary file\r\n"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
-        machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
-        machine.Files().AddFile("C:\\DST\\FILESPEC.$$$", "kept", kArchive, kOld);
-        machine.Files().SetCurrentDirectory('C', "\\SRC");
-        EXPECT_EQ(machine.Run(Main_MIRRIX, std::string(" ") + c.tail), 0) << c.tail;
-        EXPECT_EQ(machine.StdOutBytes(), c.output) << c.tail;
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, "old") << c.tail;
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\FILESPEC.$$$").bytes, "kept") << c.tail;
-        EXPECT_EQ(machine.Files().List("C:\\DST").size(), 2u) << c.tail;
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
+        fresh.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        fresh.Files().AddFile("C:\\DST\\FILESPEC.$$$", "kept", kArchive, kOld);
+        fresh.Files().SetCurrentDirectory('C', "\\SRC");
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, std::string(" ") + c.tail), 0) << c.tail;
+        EXPECT_EQ(fresh.StdOutBytes(), c.output) << c.tail;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\A.DAT").bytes, "old") << c.tail;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\FILESPEC.$$$").bytes, "kept") << c.tail;
+        EXPECT_EQ(fresh.Files().List("C:\\DST").size(), 2u) << c.tail;
     }
 }
 
@@ -332,29 +336,29 @@ TEST_F(MirrixTest, HiddenAndSystemOutputsCountAndKeepTheirBits) {
     EXPECT_EQ(Output(), "Updating C:\\SRC\\NEW.DAT to C:\\DST\\NEW.DAT\r\n"
                         "Updating C:\\SRC\\SYS.DAT to C:\\DST\\SYS.DAT\r\n");
     EXPECT_EQ(Bytes("C:\\DST\\NEW.DAT"), "new");
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\NEW.DAT").attributes, kArchive | kHidden);
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\NEW.DAT").attributes, kArchive | kHidden);
     EXPECT_EQ(Bytes("C:\\DST\\OLD.DAT"), "newer output");
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\OLD.DAT").attributes, kHidden);
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\OLD.DAT").attributes, kHidden);
     EXPECT_EQ(Bytes("C:\\DST\\SYS.DAT"), "sys");
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\SYS.DAT").attributes, kArchive | kHidden | kSystem);
-    EXPECT_EQ(pc.Files().Info("C:\\DST\\SYS.DAT").time, kNew);
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\SYS.DAT").attributes, kArchive | kHidden | kSystem);
+    EXPECT_EQ(machine.Files().Info("C:\\DST\\SYS.DAT").time, kNew);
 }
 
 // With BREAK ON, DOS may notice a Ctrl-C at the delete of the old output or
 // at the rename: the new copy takes the output's name before the run ends.
 TEST_F(MirrixTest, ACtrlBreakAtTheDeleteOrRenameEndsWith255WithTheOutputInPlace) {
-    for (uint8_t service : {uint8_t(0x41), uint8_t(0x56)}) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
-        machine.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
-        machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
-        machine.Files().BreakAtCall(service);
-        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST /SORT:NAME"), 255) << int(service);
-        EXPECT_EQ(machine.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n") << int(service);
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, "new") << int(service);
-        EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").time, kNew) << int(service);
-        EXPECT_EQ(machine.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"}) << int(service);
-        EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << int(service);
+    for (uint8_t service : {dos::kDelete, dos::kRename}) {
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
+        fresh.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
+        fresh.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        fresh.Files().BreakAtCall(service);
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST /SORT:NAME"), 255) << int(service);
+        EXPECT_EQ(fresh.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n") << int(service);
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\A.DAT").bytes, "new") << int(service);
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\A.DAT").time, kNew) << int(service);
+        EXPECT_EQ(fresh.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"}) << int(service);
+        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << int(service);
     }
 }
 
@@ -394,13 +398,13 @@ TEST_F(MirrixTest, ADeviceIsNeitherSourceNorOutput) {
         {"A.DAT clock$ /F", "Output C:\\SRC\\CLOCK$ is a device, not a file"},
     };
     for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
-        pc.SetDosVersion(major, 10);
+        machine.SetDosVersion(major, 10);
         for (const Case& c : cases) {
             EXPECT_EQ(Mirrix(c.tail), 0) << c.tail;
             std::string banner = std::string(c.tail).find("/TEST") != std::string::npos ? kTestBanner : kBanner;
             EXPECT_EQ(Output(), banner + c.message + "\r\n") << c.tail << " on DOS " << int(major);
-            EXPECT_TRUE(pc.Files().List("C:\\DST").empty()) << c.tail;
-            EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0) << c.tail;
+            EXPECT_TRUE(machine.Files().List("C:\\DST").empty()) << c.tail;
+            EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << c.tail;
         }
     }
 }
@@ -409,7 +413,7 @@ TEST_F(MirrixTest, ADeviceIsNeitherSourceNorOutput) {
 TEST_F(MirrixTest, ANameThatDosCutsIsSeenAsTheSameFile) {
     Dest("A.TXT", "a");
     for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
-        pc.SetDosVersion(major, 10);
+        machine.SetDosVersion(major, 10);
         for (const char* tail : {"C:\\DST\\A.TXT C:\\DST\\A.TXTXX /F", "c:\\dst\\a.txtxx C:\\DST\\A.TXT /F",
                                  "C:\\DST\\A.TXT C:\\SRC\\..\\DST\\A.TXT /F"}) {
             EXPECT_EQ(Mirrix(tail), 0) << tail;
@@ -426,33 +430,33 @@ TEST_F(MirrixTest, AReadOnlyOutputCannotBeReplacedAndStays) {
     EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
                         "Copy failed - Could not rename temporary file\r\n");
     EXPECT_EQ(Bytes("C:\\DST\\A.DAT"), "old");
-    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\FILESPEC.$$$"));
+    EXPECT_FALSE(machine.Files().Exists("C:\\DST\\FILESPEC.$$$"));
 }
 
 // The lookup passes over a subdirectory of the output's name as it would
 // pass over any entry it is not looking for; the copy then cannot take its place.
 TEST_F(MirrixTest, ASubdirectoryInTheOutputsPlaceIsLeftAsItIs) {
     Source("A.DAT", "new");
-    pc.Files().AddDirectory("C:\\DST\\A.DAT");
-    pc.Files().AddFile("C:\\DST\\A.DAT\\IN.TXT", "in");
+    machine.Files().AddDirectory("C:\\DST\\A.DAT");
+    machine.Files().AddFile("C:\\DST\\A.DAT\\IN.TXT", "in");
     EXPECT_EQ(Mirrix("A.DAT C:\\DST"), 0);
     EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
                         "Copy failed - Could not rename temporary file\r\n");
-    EXPECT_EQ(pc.Files().List("C:\\DST\\A.DAT"), std::vector<std::string>{"IN.TXT"});
-    EXPECT_EQ(pc.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"});
+    EXPECT_EQ(machine.Files().List("C:\\DST\\A.DAT"), std::vector<std::string>{"IN.TXT"});
+    EXPECT_EQ(machine.Files().List("C:\\DST"), std::vector<std::string>{"A.DAT"});
 }
 
 TEST_F(MirrixTest, AFileThatWontFitIsPassedOverOrAskedAbout) {
-    pc.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 10});  // 10 KB
+    machine.Files().AddDrive('A', vpc::DriveSetup{true, true, false, 512, 2, 10});  // 10 KB
     Source("BIG.DAT", std::string(20000, 'b'));
     Source("SMALL.DAT", "s");
     EXPECT_EQ(Mirrix("*.DAT A:\\"), 1);
     EXPECT_EQ(Output(), "Copying C:\\SRC\\BIG.DAT to A:\\BIG.DAT\r\nFile won't fit on destination - "
                         "Copying C:\\SRC\\SMALL.DAT to A:\\SMALL.DAT\r\n");
-    pc.Files().AddFile("A:\\SMALL.DAT", "s", kArchive, kNew);
+    machine.Files().AddFile("A:\\SMALL.DAT", "s", kArchive, kNew);
     // Keys typed before the question are thrown away; R looks at the space again.
-    pc.TypeKeys({Key('a')});
-    pc.TypeLateKeys({kEsc, Key('r'), Key('b')});
+    machine.TypeKeys({Key('a')});
+    machine.TypeLateKeys({kEsc, Key('r'), Key('b')});
     EXPECT_EQ(Mirrix("*.DAT A:\\ /PE"), 0);
     EXPECT_EQ(Output(), "Copying C:\\SRC\\BIG.DAT to A:\\BIG.DAT\r\n"
                         "File won't fit on destination - Abort, Bypass or Recopy (A/B/R):  Recopy\r\n"
@@ -464,33 +468,33 @@ TEST_F(MirrixTest, AFileThatWontFitIsPassedOverOrAskedAbout) {
 TEST_F(MirrixTest, AbortAtTheRecoveryQuestionEndsWith99AndKeepsWhatWasCopied) {
     Source("A.DAT", "a");
     Source("B.DAT", "b");
-    pc.Files().FailCall(0x3D, 5, "SRC\\B.DAT");
+    machine.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\B.DAT");
     for (uint16_t key : {Key('a'), kCtrlC}) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, kNew);
-        machine.Files().AddFile("C:\\SRC\\B.DAT", "b", kArchive, kNew);
-        machine.Files().AddDirectory("C:\\DST");
-        machine.Files().FailCall(0x3D, 5, "SRC\\B.DAT");
-        machine.TypeLateKeys({key});
-        EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST /PE"), 99);
-        EXPECT_EQ(machine.StdOutBytes(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, kNew);
+        fresh.Files().AddFile("C:\\SRC\\B.DAT", "b", kArchive, kNew);
+        fresh.Files().AddDirectory("C:\\DST");
+        fresh.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\B.DAT");
+        fresh.TypeLateKeys({key});
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST /PE"), 99);
+        EXPECT_EQ(fresh.StdOutBytes(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
                                          "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
                                          "Copy failed - Input file open error\r\n"
                                          "Abort, Bypass or Recopy (A/B/R):  Abort\r\n*** Program aborted ***\r\n");
-        EXPECT_TRUE(machine.Files().Exists("C:\\DST\\A.DAT"));
+        EXPECT_TRUE(fresh.Files().Exists("C:\\DST\\A.DAT"));
     }
 }
 
 TEST_F(MirrixTest, BypassPassesTheFileOverAndRecopyTriesAgain) {
     Source("A.DAT", "a");
-    pc.Files().FailCall(0x3D, 5, "SRC\\A.DAT");
-    pc.TypeLateKeys({Key('r')});
+    machine.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\A.DAT");
+    machine.TypeLateKeys({Key('r')});
     EXPECT_EQ(Mirrix("A.DAT C:\\DST /PE"), 1);
     EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\nCopy failed - Input file open error\r\n"
                         "Abort, Bypass or Recopy (A/B/R):  Recopy\r\nRecopying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n");
-    pc.Files().FailCall(0x3D, 5, "SRC\\A.DAT");
-    pc.Files().AddFile("C:\\SRC\\A.DAT", "a2", kArchive, PackedTime(2025, 1, 1));
-    pc.TypeLateKeys({Key('b')});
+    machine.Files().FailCall(dos::kOpen, dos::kErrorAccessDenied, "SRC\\A.DAT");
+    machine.Files().AddFile("C:\\SRC\\A.DAT", "a2", kArchive, PackedTime(2025, 1, 1));
+    machine.TypeLateKeys({Key('b')});
     EXPECT_EQ(Mirrix("A.DAT C:\\DST /PE"), 0);
     EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\nCopy failed - Input file open error\r\n"
                         "Abort, Bypass or Recopy (A/B/R):  Bypass\r\nBypassed C:\\SRC\\A.DAT\r\n");
@@ -500,20 +504,20 @@ TEST_F(MirrixTest, TheConfirmQuestionTakesYAndNInAnyCaseAndEscAsNo) {
     Source("A.DAT", "a");
     Source("B.DAT", "b");
     Source("C.DAT", "c");
-    pc.TypeKeys({kF1, Key('x'), Key('y'), Key('n'), kEsc});
+    machine.TypeKeys({kF1, Key('x'), Key('y'), Key('n'), kEsc});
     EXPECT_EQ(Mirrix("*.DAT C:\\DST /P"), 1);
     EXPECT_EQ(Output(), "Update C:\\SRC\\A.DAT to C:\\DST\\A.DAT? Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
                         "Update C:\\SRC\\B.DAT to C:\\DST\\B.DAT?  No \r\n"
                         "Update C:\\SRC\\C.DAT to C:\\DST\\C.DAT?  No \r\n");
-    EXPECT_TRUE(pc.Files().Exists("C:\\DST\\A.DAT"));
-    EXPECT_FALSE(pc.Files().Exists("C:\\DST\\B.DAT"));
+    EXPECT_TRUE(machine.Files().Exists("C:\\DST\\A.DAT"));
+    EXPECT_FALSE(machine.Files().Exists("C:\\DST\\B.DAT"));
     // The yes wiped the question from the screen: the copying line stands alone.
-    EXPECT_EQ(pc.ScreenRow(1).substr(0, 44), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT        ");
+    EXPECT_EQ(machine.ScreenRow(1).substr(0, 44), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT        ");
 }
 
 TEST_F(MirrixTest, CtrlCAtTheConfirmQuestionEndsWith99) {
     Source("A.DAT", "a");
-    pc.TypeKeys({kCtrlC});
+    machine.TypeKeys({kCtrlC});
     EXPECT_EQ(Mirrix("A.DAT C:\\DST /P"), 99);
     EXPECT_EQ(Output(), "Update C:\\SRC\\A.DAT to C:\\DST\\A.DAT?  No\r\n*** Program aborted ***\r\n");
 }
@@ -530,22 +534,22 @@ TEST_F(MirrixTest, TestModeReportsTheFlaggingOfAnExistingOutputOnly) {
                             "(Copied because input file is newer)\r\n"
                             "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
                             "(Copied because input file is newer)\r\n");
-    EXPECT_TRUE(pc.ChildRuns().empty());
+    EXPECT_TRUE(machine.ChildRuns().empty());
 }
 
 TEST_F(MirrixTest, FlagRunsBeforeAndAfterTheCopyAndAFailureIsOnlyReported) {
     Source("A.DAT", "a");
     Dest("A.DAT", "old");
-    pc.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
-    pc.AddProgram("C:\\VQ\\FLAG.EXE", [](const vpc::ChildRun& run) {
+    machine.SetProgramPath("C:\\VQ\\MIRRIX.EXE");
+    machine.AddProgram("C:\\VQ\\FLAG.EXE", [](const vpc::ChildRun& run) {
         return vpc::ChildEnd{uint8_t(run.tail.find("RO") != std::string::npos ? 3 : 0)};
     });
     EXPECT_EQ(Mirrix("A.DAT C:\\DST /F:RO"), 1);
     EXPECT_EQ(Output(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\nFlag to RO failed - rc=0/3\r\n");
-    ASSERT_EQ(pc.ChildRuns().size(), 2u);
-    EXPECT_EQ(pc.ChildRuns()[0].tail, "C:\\DST\\A.DAT SRW");
-    EXPECT_EQ(pc.ChildRuns()[1].tail, "C:\\DST\\A.DAT RO");
-    EXPECT_EQ(pc.ChildRuns()[0].program, "C:\\VQ\\FLAG.EXE");
+    ASSERT_EQ(machine.ChildRuns().size(), 2u);
+    EXPECT_EQ(machine.ChildRuns()[0].tail, "C:\\DST\\A.DAT SRW");
+    EXPECT_EQ(machine.ChildRuns()[1].tail, "C:\\DST\\A.DAT RO");
+    EXPECT_EQ(machine.ChildRuns()[0].program, "C:\\VQ\\FLAG.EXE");
     EXPECT_EQ(Bytes("C:\\DST\\A.DAT"), "a");
 }
 
@@ -560,13 +564,13 @@ TEST_F(MirrixTest, AFlagThatCannotBeFoundFailsWithError2) {
 TEST_F(MirrixTest, TheChildGetsAllMemoryAboveTheHeapTop) {
     Source("A.DAT", "a");
     Dest("A.DAT", "old");
-    pc.AddProgram("C:\\SRC\\FLAG.EXE", [](const vpc::ChildRun&) { return vpc::ChildEnd{}; });
+    machine.AddProgram("C:\\SRC\\FLAG.EXE", [](const vpc::ChildRun&) { return vpc::ChildEnd{}; });
     EXPECT_EQ(Mirrix("A.DAT C:\\DST /F:RO"), 1);
-    ASSERT_EQ(pc.ChildRuns().size(), 2u);
+    ASSERT_EQ(machine.ChildRuns().size(), 2u);
     // All of the heap but what is in use: the command line's nodes and the list.
     uint16_t wholeHeap = vpc::layout::kConventionalTop - vpc::layout::kHeapStart;
-    EXPECT_GE(pc.ChildRuns()[0].freeParagraphs, wholeHeap - 64);
-    EXPECT_FALSE(pc.ChildRuns()[0].runtimeVectorsInPlace);
+    EXPECT_GE(machine.ChildRuns()[0].freeParagraphs, wholeHeap - 64);
+    EXPECT_FALSE(machine.ChildRuns()[0].runtimeVectorsInPlace);
 }
 
 // The DOS calls that look a name up in a directory (or step on through one):
@@ -616,21 +620,21 @@ TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
         int searches[5] = {};
         std::string calls;
         for (int files : {1, 2, 4}) {
-            vpc::VirtualPc machine;
-            machine.Files().AddDirectory("C:\\SRC");
-            machine.Files().AddDirectory("C:\\DST");
-            machine.Files().AddDrive('D', vpc::DriveSetup{});
-            machine.Files().AddDirectory("D:\\SRC");
-            machine.Files().SetCurrentDirectory('C', "\\SRC");
+            vpc::VirtualPc fresh;
+            fresh.Files().AddDirectory("C:\\SRC");
+            fresh.Files().AddDirectory("C:\\DST");
+            fresh.Files().AddDrive('D', vpc::DriveSetup{});
+            fresh.Files().AddDirectory("D:\\SRC");
+            fresh.Files().SetCurrentDirectory('C', "\\SRC");
             for (int n = 0; n < files; ++n) {
                 std::string name = "F" + std::to_string(n) + ".DAT";
-                machine.Files().AddFile("C:\\SRC\\" + name, "new", kArchive, kNew);
-                if (c.outputExists) machine.Files().AddFile("C:\\DST\\" + name, "old", kArchive, c.outputTime);
+                fresh.Files().AddFile("C:\\SRC\\" + name, "new", kArchive, kNew);
+                if (c.outputExists) fresh.Files().AddFile("C:\\DST\\" + name, "old", kArchive, c.outputTime);
             }
-            int exit = machine.Run(Main_MIRRIX, std::string(" *.DAT ") + c.destination);
+            int exit = fresh.Run(Main_MIRRIX, std::string(" *.DAT ") + c.destination);
             EXPECT_EQ(exit, c.outputTime == kNew ? 0 : 1) << c.what;
-            searches[files] = DirectorySearches(machine);
-            if (files == 1) calls = CallList(machine);
+            searches[files] = DirectorySearches(fresh);
+            if (files == 1) calls = CallList(fresh);
         }
         EXPECT_EQ(searches[2] - searches[1], c.perFile) << c.what << "; one file's run:\n" << calls;
         EXPECT_EQ(searches[4] - searches[2], 2 * c.perFile) << c.what;
@@ -644,18 +648,18 @@ TEST_F(MirrixTest, TwoThousandFilesFitIn550KilobytesAndAreAllCopied) {
         Source(name, "x");
     }
     // 550 KB free above the program's data and stack.
-    pc.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + 550 * 64));
+    machine.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + 550 * 64));
     EXPECT_EQ(Mirrix("*.DBF C:\\DST /SORT:NAME"), 1);
-    EXPECT_EQ(pc.Files().List("C:\\DST").size(), 2000u);
-    EXPECT_EQ(pc.Files().List("C:\\DST").front(), "F0000000.DBF") << "copied in name order";
+    EXPECT_EQ(machine.Files().List("C:\\DST").size(), 2000u);
+    EXPECT_EQ(machine.Files().List("C:\\DST").front(), "F0000000.DBF") << "copied in name order";
 }
 
 TEST_F(MirrixTest, AListThatOutgrowsMemoryStopsBeforeAnyCopy) {
     for (int i = 0; i < 300; ++i) Source(("F" + std::to_string(i) + ".DBF").c_str(), "x");
-    pc.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + 0x100));  // 4 KB of heap
+    machine.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + 0x100));  // 4 KB of heap
     EXPECT_EQ(Mirrix("*.DBF C:\\DST"), 0);
     EXPECT_EQ(Output(), kBanner + "Insufficient memory to list all matching files\r\n");
-    EXPECT_TRUE(pc.Files().List("C:\\DST").empty());
+    EXPECT_TRUE(machine.Files().List("C:\\DST").empty());
 }
 
 }  // namespace

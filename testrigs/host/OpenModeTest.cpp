@@ -9,10 +9,10 @@ class OpenModeTest : public MachineTest {};
 TEST_F(OpenModeTest, EveryRunStartsWithReadWriteInCompatibilityMode) {
     uint8_t first = 0, second = 0;
     RunProgram([&] {
-        first = runtime::OpenMode;
+        first = OpenMode;
         SetOpenMode(OpenAccess::kRead, OpenShare::kDenyNone);
     });
-    RunProgram([&] { second = runtime::OpenMode; });
+    RunProgram([&] { second = OpenMode; });
     EXPECT_EQ(first, 2);
     EXPECT_EQ(second, 2);
 }
@@ -33,10 +33,10 @@ TEST_F(OpenModeTest, SharingCodeCountsFromDos3On) {
     };
     for (const auto& c : cases) {
         uint8_t mode = 0;
-        pc.SetDosVersion(c.major, c.minor);
+        machine.SetDosVersion(c.major, c.minor);
         RunProgram([&] {
             SetOpenMode(c.accessCode, c.shareCode);
-            mode = runtime::OpenMode;
+            mode = OpenMode;
         });
         EXPECT_EQ(mode, c.expected) << "DOS " << int(c.major) << '.' << int(c.minor) << ", access "
                                     << int(c.accessCode) << ", sharing " << int(c.shareCode);
@@ -45,16 +45,16 @@ TEST_F(OpenModeTest, SharingCodeCountsFromDos3On) {
 
 TEST_F(OpenModeTest, TheDosVersionIsAskedAtEachCall) {
     uint8_t onDos3 = 0, onDos2 = 0, onDos3Again = 0;
-    pc.SetDosVersion(3, 30);
+    machine.SetDosVersion(3, 30);
     RunProgram([&] {
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
-        onDos3 = runtime::OpenMode;
-        pc.SetDosVersion(2, 11);
+        onDos3 = OpenMode;
+        machine.SetDosVersion(2, 11);
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
-        onDos2 = runtime::OpenMode;
-        pc.SetDosVersion(3, 30);
+        onDos2 = OpenMode;
+        machine.SetDosVersion(3, 30);
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
-        onDos3Again = runtime::OpenMode;
+        onDos3Again = OpenMode;
     });
     EXPECT_EQ(onDos3, 18);
     EXPECT_EQ(onDos2, 2);
@@ -63,16 +63,16 @@ TEST_F(OpenModeTest, TheDosVersionIsAskedAtEachCall) {
 
 TEST_F(OpenModeTest, RestoreBringsBackTheModeSavedAtStartUp) {
     uint8_t afterSet = 0, restored = 0, restoredAgain = 0;
-    pc.SetDosVersion(3, 30);
+    machine.SetDosVersion(3, 30);
     RunProgram([&] {
         SaveOpenMode();
         SetOpenMode(OpenAccess::kReadWrite, OpenShare::kDenyAll);
-        afterSet = runtime::OpenMode;
+        afterSet = OpenMode;
         RestoreOpenMode();
-        restored = runtime::OpenMode;
+        restored = OpenMode;
         SetOpenMode(OpenAccess::kRead, OpenShare::kDenyNone);
         RestoreOpenMode();
-        restoredAgain = runtime::OpenMode;
+        restoredAgain = OpenMode;
     });
     EXPECT_EQ(afterSet, 18);
     EXPECT_EQ(restored, 2);
@@ -82,11 +82,11 @@ TEST_F(OpenModeTest, RestoreBringsBackTheModeSavedAtStartUp) {
 TEST_F(OpenModeTest, RestoreBringsBackWhateverWasSavedNotTheStartValue) {
     uint8_t restored = 0;
     RunProgram([&] {
-        runtime::OpenMode = 0x42;
+        OpenMode = 0x42;
         SaveOpenMode();
         SetOpenMode(OpenAccess::kRead, OpenShare::kCompatibility);
         RestoreOpenMode();
-        restored = runtime::OpenMode;
+        restored = OpenMode;
     });
     EXPECT_EQ(restored, 0x42);
 }

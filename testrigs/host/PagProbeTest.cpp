@@ -34,10 +34,10 @@ const EmsCase kCases[] = {
 
 TEST_F(PagProbeTest, ExitCodeSaysWhetherEnoughExpandedMemoryIsFree) {
     for (const EmsCase& ems : kCases) {
-        vpc::VirtualPc machine;
-        if (ems.name != nullptr) machine.InstallEms(ems.freePages, 4096, ems.name);
-        EXPECT_EQ(machine.Run(Main_PAGPROBE, ems.arguments), ems.exitCode) << ems.situation;
-        EXPECT_EQ(machine.StdOutBytes(), "") << ems.situation;
+        vpc::VirtualPc fresh;
+        if (ems.name != nullptr) fresh.InstallEms(ems.freePages, 4096, ems.name);
+        EXPECT_EQ(fresh.Run(Main_PAGPROBE, ems.arguments), ems.exitCode) << ems.situation;
+        EXPECT_EQ(fresh.StdOutBytes(), "") << ems.situation;
     }
 }
 

@@ -13,7 +13,7 @@ const char kFlag[] = "C:\\PUBLIC\\FLAG.EXE";
 class RunChildTest : public MachineTest {
 protected:
     void AddChild(vpc::ChildEnd end) {
-        pc.AddProgram(kFlag, [end](const vpc::ChildRun&) { return end; });
+        machine.AddProgram(kFlag, [end](const vpc::ChildRun&) { return end; });
     }
 };
 
@@ -25,11 +25,11 @@ TEST_F(RunChildTest, TheChildGetsEverythingAboveTheHeapTopAndTheSystemsHandlers)
         runtime::HeapAllocate(60000);
         heapTop = runtime::HeapTop().segment;
         RunChild(kFlag, " DATA.DBF +S");
-        oursAgain = pc.RuntimeVectorsInPlace();
-        endDuringTool = pc.ProgramBlockEnd();
+        oursAgain = machine.RuntimeVectorsInPlace();
+        endDuringTool = machine.ProgramBlockEnd();
     });
-    ASSERT_EQ(pc.ChildRuns().size(), 1u);
-    const vpc::ChildRun& child = pc.ChildRuns()[0];
+    ASSERT_EQ(machine.ChildRuns().size(), 1u);
+    const vpc::ChildRun& child = machine.ChildRuns()[0];
     EXPECT_EQ(child.tail, " DATA.DBF +S");
     EXPECT_EQ(child.freeParagraphs, vpc::layout::kConventionalTop - heapTop);
     EXPECT_FALSE(child.runtimeVectorsInPlace);
@@ -48,7 +48,7 @@ TEST_F(RunChildTest, AMissingProgramLeavesError2AndTheWholeHeapUsable) {
     EXPECT_EQ(code, 0);  // no heap overflow: the block grew back to its old end
     EXPECT_EQ(startError, 2);
     EXPECT_EQ(memError, 0);
-    EXPECT_EQ(pc.ProgramBlockEnd(), vpc::layout::kConventionalTop);
+    EXPECT_EQ(machine.ProgramBlockEnd(), vpc::layout::kConventionalTop);
 }
 
 TEST_F(RunChildTest, TheReturnWordHoldsTheCodeAndHowTheChildEnded) {
@@ -57,10 +57,10 @@ TEST_F(RunChildTest, TheReturnWordHoldsTheCodeAndHowTheChildEnded) {
         uint16_t returnWord;
     } endings[] = {{{3, 0, 0}, 0x0003}, {{0, 1, 0}, 0x0100}, {{255, 0, 0}, 0x00FF}};
     for (const Ending& ending : endings) {
-        vpc::VirtualPc machine;
-        machine.AddProgram(kFlag, [&](const vpc::ChildRun&) { return ending.end; });
+        vpc::VirtualPc fresh;
+        fresh.AddProgram(kFlag, [&](const vpc::ChildRun&) { return ending.end; });
         uint16_t returnWord = 0;
-        machine.Run([&] {
+        fresh.Run([&] {
             RunChild(kFlag, "");
             returnWord = ChildReturnWord();
         }, "");
@@ -73,7 +73,7 @@ TEST_F(RunChildTest, AFailedShrinkStartsNothingAndKeepsTheEarlierResults) {
     uint16_t memError = 0, startError = 99, returnWord = 0;
     RunProgram([&] {
         RunChild("C:\\NOWHERE.EXE", "");  // earlier results: error 2
-        pc.FailNextResize(7);
+        machine.FailNextResize(7);
         RunChild(kFlag, "");
         memError = ChildMemError;
         startError = ChildStartError;
@@ -82,7 +82,7 @@ TEST_F(RunChildTest, AFailedShrinkStartsNothingAndKeepsTheEarlierResults) {
     EXPECT_EQ(memError, 7);
     EXPECT_EQ(startError, 2);
     EXPECT_EQ(returnWord, 0);
-    EXPECT_TRUE(pc.ChildRuns().empty());
+    EXPECT_TRUE(machine.ChildRuns().empty());
 }
 
 TEST_F(RunChildTest, AfterAChildStaysResidentTheHeapEndsWithTheBlockStillOwned) {
@@ -93,7 +93,7 @@ TEST_F(RunChildTest, AfterAChildStaysResidentTheHeapEndsWithTheBlockStillOwned) 
         RunChild(kFlag, "");
         memError = ChildMemError;
         heapEnd = runtime::HeapEnd().segment;
-        blockEnd = pc.ProgramBlockEnd();
+        blockEnd = machine.ProgramBlockEnd();
         runtime::HeapAllocate(1000);  // beyond the block: the heap must refuse it
     });
     EXPECT_EQ(memError, 8);

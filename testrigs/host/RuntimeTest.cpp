@@ -4,6 +4,7 @@
 #include "Machine.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
+#include "common/OpenMode.h"
 #include "platform/Pc.h"
 #include "runtime/Heap.h"
 #include "runtime/Runtime.h"
@@ -51,16 +52,16 @@ const WayOut kWaysOut[] = {
 
 TEST_F(RuntimeTest, ExitStepsRunLastInstalledFirstOnEveryWayOut) {
     for (const WayOut& way : kWaysOut) {
-        vpc::VirtualPc machine;
+        vpc::VirtualPc fresh;
         void (*end)() = way.end;
-        int code = machine.Run([end] { InstallThreeSteps(); end(); }, "");
+        int code = fresh.Run([end] { InstallThreeSteps(); end(); }, "");
         EXPECT_EQ(code, way.exitCode) << way.name;
         EXPECT_EQ(stepsRun, "CBA") << way.name;
     }
 }
 
 TEST_F(RuntimeTest, RunTimeErrorLineFollowsWhatTheExitStepsWrote) {
-    pc.SetStdOut(vpc::StdOut::File);
+    machine.SetStdOut(vpc::StdOut::File);
     int code = RunProgram([] {
         ConOutStart();
         ConWrite("partial line");  // still in ConOut's buffer when the error strikes
@@ -74,17 +75,17 @@ TEST_F(RuntimeTest, RunTimeErrorLineFollowsWhatTheExitStepsWrote) {
 TEST_F(RuntimeTest, TakesTheThreeVectorsWhileRunningAndPutsThemBack) {
     const uint8_t taken[] = {pc::interrupt::kDivideError, pc::interrupt::kCtrlBreak, pc::interrupt::kCriticalError};
     platform::FarPtr before[3];
-    for (int i = 0; i < 3; ++i) before[i] = pc.Vector(taken[i]);
+    for (int i = 0; i < 3; ++i) before[i] = machine.Vector(taken[i]);
     bool allOursWhileRunning = true;
     RunProgram([&] {
         for (uint8_t number : taken)
-            allOursWhileRunning &= pc.Vector(number).segment == vpc::layout::kRuntimeHandlers;
+            allOursWhileRunning &= machine.Vector(number).segment == vpc::layout::kRuntimeHandlers;
         runtime::RunError(runtime::error::kDiskWrite);  // the error path puts them back too
     });
     EXPECT_TRUE(allOursWhileRunning);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(pc.Vector(taken[i]).segment, before[i].segment);
-        EXPECT_EQ(pc.Vector(taken[i]).offset, before[i].offset);
+        EXPECT_EQ(machine.Vector(taken[i]).segment, before[i].segment);
+        EXPECT_EQ(machine.Vector(taken[i]).offset, before[i].offset);
     }
 }
 
@@ -92,18 +93,18 @@ TEST_F(RuntimeTest, SwapVectorsGivesAChildTheSystemsHandlersAndTakesThemBack) {
     uint16_t duringChild = 0, afterChild = 0;
     RunProgram([&] {
         runtime::SwapVectors();
-        duringChild = pc.Vector(pc::interrupt::kCriticalError).segment;
+        duringChild = machine.Vector(pc::interrupt::kCriticalError).segment;
         runtime::SwapVectors();
-        afterChild = pc.Vector(pc::interrupt::kCriticalError).segment;
+        afterChild = machine.Vector(pc::interrupt::kCriticalError).segment;
     });
     EXPECT_EQ(duringChild, vpc::layout::kBiosServices);
     EXPECT_EQ(afterChild, vpc::layout::kRuntimeHandlers);
-    EXPECT_FALSE(pc.RuntimeVectorsInPlace());
+    EXPECT_FALSE(machine.RuntimeVectorsInPlace());
 }
 
 TEST_F(RuntimeTest, CtrlBreakDuringConsoleOutputEndsWith255AfterTheExitSteps) {
-    pc.SetStdOut(vpc::StdOut::Device);
-    pc.CtrlBreakAtWrite(2);
+    machine.SetStdOut(vpc::StdOut::Device);
+    machine.CtrlBreakAtWrite(2);
     int code = RunProgram([] {
         InstallThreeSteps();
         ConOutStart();
@@ -119,8 +120,8 @@ TEST_F(RuntimeTest, CtrlBreakDuringConsoleOutputEndsWith255AfterTheExitSteps) {
 // A break while breaks are held lets DOS finish the call; the release ends
 // the program as the break would have. Without a break the release is nothing.
 TEST_F(RuntimeTest, AHeldBreakWaitsForTheReleaseThenEndsWith255) {
-    pc.SetStdOut(vpc::StdOut::Device);
-    pc.CtrlBreakAtWrite(3);  // "held"
+    machine.SetStdOut(vpc::StdOut::Device);
+    machine.CtrlBreakAtWrite(3);  // "held"
     int code = RunProgram([] {
         InstallThreeSteps();
         ConOutStart();
@@ -146,24 +147,18 @@ TEST_F(RuntimeTest, AHeldBreakWaitsForTheReleaseThenEndsWith255) {
     EXPECT_EQ(Output(), "no break, so on");
 }
 
-TEST_F(RuntimeTest, OpenModeStartsAsReadWriteCompatibility) {
-    uint8_t atStart = 0;
-    RunProgram([&] { atStart = runtime::OpenMode; });
-    EXPECT_EQ(atStart, 2);
-}
-
 TEST_F(RuntimeTest, EachRunFindsTheModulesAsLoadedWhateverTheRunBeforeLeft) {
     // Initialised data (the open mode) and zeroed data (the attribute, the
     // command line's lists), which no start step sets any more.
     RunProgram([&] {
         CmdLineStart();
-        runtime::OpenMode = 0x42;
+        OpenMode = 0x42;
         ScrAttr = 0x1E;
     }, " /A B");
     uint8_t openMode = 0, attr = 0xFF;
     int16_t switches = -1, params = -1;
     RunProgram([&] {
-        openMode = runtime::OpenMode;
+        openMode = OpenMode;
         attr = ScrAttr;
         CmdLineStart();
         switches = CmdSwitchCount();
@@ -211,16 +206,16 @@ TEST_F(RuntimeTest, FromDos310OnACriticalErrorIsFailedAndDosKeepsNothingItCannot
     } cases[] = {{2, 10, false}, {3, 0, false}, {3, 10, true}, {3, 30, true}, {5, 0, true}, {7, 10, true}};
     for (const Case& c : cases) {
         const std::string version = std::to_string(c.major) + "." + std::to_string(c.minor);
-        vpc::VirtualPc machine;
-        machine.SetDosVersion(c.major, c.minor);
+        vpc::VirtualPc fresh;
+        fresh.SetDosVersion(c.major, c.minor);
         vpc::DriveSetup protectedFloppy, emptyDrive;
         protectedFloppy.removable = emptyDrive.removable = true;
         protectedFloppy.writeProtected = true;
         emptyDrive.ready = false;
-        machine.Files().AddDrive('A', emptyDrive);
-        machine.Files().AddDrive('B', protectedFloppy);
+        fresh.Files().AddDrive('A', emptyDrive);
+        fresh.Files().AddDrive('B', protectedFloppy);
         platform::Registers create{}, dosOwn{}, freeSpace{};
-        machine.Run(
+        fresh.Run(
             [&] {
                 static const char name[] = "B:\\NEW.TXT";
                 platform::FarPtr address = platform::AddressOf(name);
@@ -237,16 +232,16 @@ TEST_F(RuntimeTest, FromDos310OnACriticalErrorIsFailedAndDosKeepsNothingItCannot
             "");
         EXPECT_TRUE(create.carry()) << version;
         EXPECT_EQ(create.ax, pc::dos::kCriticalErrorBase + pc::dos::kCriticalWriteProtect) << version;
-        EXPECT_EQ(dosOwn.ax, c.failAnswered ? pc::dos::kErrorFailOnCritical : 150) << version;
+        EXPECT_EQ(dosOwn.ax, c.failAnswered ? pc::dos::kErrorFailOnCritical : pc::dos::kCriticalErrorBase) << version;
         EXPECT_TRUE(freeSpace.carry()) << version;
-        EXPECT_EQ(freeSpace.ax, 0xFFFF) << version;
-        EXPECT_FALSE(machine.Files().Exists("B:\\NEW.TXT")) << version;
+        EXPECT_EQ(freeSpace.ax, pc::dos::kFreeSpaceFailed) << version;
+        EXPECT_FALSE(fresh.Files().Exists("B:\\NEW.TXT")) << version;
         platform::Registers reset{};
         reset.setAh(pc::dos::kDiskReset);
         if (c.failAnswered) {
-            EXPECT_NO_THROW(machine.CallInterrupt(pc::interrupt::kDos, reset)) << version;
+            EXPECT_NO_THROW(fresh.CallInterrupt(pc::interrupt::kDos, reset)) << version;
         } else {
-            EXPECT_THROW(machine.CallInterrupt(pc::interrupt::kDos, reset), vpc::RigError) << version;
+            EXPECT_THROW(fresh.CallInterrupt(pc::interrupt::kDos, reset), vpc::RigError) << version;
         }
     }
 }

@@ -2,11 +2,15 @@
 // scrolling inside them, control codes, attributes and keys.
 #include <string>
 
+#include "Keys.h"
 #include "Machine.h"
 #include "platform/Pc.h"
 #include "screen/Scr.h"
 
 namespace {
+
+using namespace pc::video;
+constexpr uint8_t kYellowOnBlue = colour::kYellow | colour::kBlue << attribute::kBackgroundShift;
 
 class ScrTest : public MachineTest {
 protected:
@@ -17,7 +21,7 @@ protected:
             body();
         });
     }
-    std::string Row(uint8_t row, uint8_t from, uint8_t count) { return pc.ScreenRow(row).substr(from - 1, count); }
+    std::string Row(uint8_t row, uint8_t from, uint8_t count) { return machine.ScreenRow(row).substr(from - 1, count); }
 };
 
 TEST_F(ScrTest, StartUpFindsTheModeTheRowsAndTheAttributeUnderTheCursor) {
@@ -25,20 +29,23 @@ TEST_F(ScrTest, StartUpFindsTheModeTheRowsAndTheAttributeUnderTheCursor) {
         uint8_t mode, rows;
         bool ega;
         uint16_t scrMode;
-    } screens[] = {{3, 25, true, 3}, {3, 50, true, 259}, {3, 43, true, 259}, {7, 25, false, 7}, {0x13, 25, true, 3}};
+    } screens[] = {{kColour80, 25, true, kColour80},         {kColour80, 50, true, kColour80 + 256},
+                   {kColour80, 43, true, kColour80 + 256},   {kMonochromeMode, 25, false, kMonochromeMode},
+                   {kGraphics320x200, 25, true, kColour80}};
     for (const Screen& screen : screens) {
-        vpc::VirtualPc machine;
-        machine.SetVideo(screen.mode, screen.rows, screen.ega);
-        machine.Byte(screen.mode == 7 ? 0xB000 : 0xB800, 1) = 0x9E;  // blinking yellow on blue at the cursor
+        vpc::VirtualPc fresh;
+        fresh.SetVideo(screen.mode, screen.rows, screen.ega);
+        fresh.Byte(screen.mode == kMonochromeMode ? kMonochromeSegment : kColourSegment, 1) =
+            attribute::kBlink | kYellowOnBlue;  // at the cursor
         uint16_t mode = 0;
         uint8_t attr = 0;
-        machine.Run([&] {
+        fresh.Run([&] {
             ScrStart();
             mode = ScrMode;
             attr = ScrAttr;
         }, "");
         EXPECT_EQ(mode, screen.scrMode) << "mode " << int(screen.mode) << ", " << int(screen.rows) << " rows";
-        if (screen.mode != 0x13) EXPECT_EQ(attr, 0x1E) << "the blink bit is cleared";
+        if (screen.mode != kGraphics320x200) EXPECT_EQ(attr, kYellowOnBlue) << "the blink bit is cleared";
     }
 }
 
@@ -73,20 +80,20 @@ TEST_F(ScrTest, GotoOutsideTheWindowLeavesTheCursor) {
     });
     EXPECT_EQ(col, 4);
     EXPECT_EQ(row, 2);
-    EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor), 13) << "hardware cursor, absolute";
-    EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 6);
+    EXPECT_EQ(machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor), 13) << "hardware cursor, absolute";
+    EXPECT_EQ(machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 6);
 }
 
 TEST_F(ScrTest, TheCursorFollowsTheHardwareCursorThatDosMoved) {
     uint8_t col = 0, row = 0, outsideRow = 0;
     WithScreen([&] {
         ScrGoto(1, 1);
-        pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor) = 19;  // as DOS leaves it after "Hide X? "
-        pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 7;
+        machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor) = 19;  // as DOS leaves it after "Hide X? "
+        machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 7;
         col = ScrCol();
         row = ScrRow();
         ScrWindow(1, 1, 80, 5);
-        pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 7;  // below the window: not followed
+        machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 7;  // below the window: not followed
         outsideRow = ScrRow();
     });
     EXPECT_EQ(col, 20);
@@ -124,28 +131,28 @@ TEST_F(ScrTest, ControlCodesMoveTheCursorAndTheBellBeeps) {
     EXPECT_EQ(Row(2, 1, 3), "ZY ") << "LF keeps the column; the backspaces step back to column 1";
     EXPECT_EQ(col, 2);
     EXPECT_EQ(row, 2);
-    EXPECT_EQ(pc.Beeps(), 1u);
+    EXPECT_EQ(machine.Beeps(), 1u);
 }
 
 TEST_F(ScrTest, ClearingFillsWithBlanksInTheCurrentAttribute) {
     WithScreen([&] {
         ScrGoto(1, 1);
         ScrWrite("0123456789");
-        ScrFore(14);
-        ScrBack(1);
+        ScrFore(colour::kYellow);
+        ScrBack(colour::kBlue);
         ScrGoto(4, 1);
         ScrClearEol();
         ScrWindow(1, 3, 3, 4);
-        ScrFore(16 + 2);  // above 15: blinking
+        ScrFore(16 + colour::kGreen);  // above 15: blinking
         ScrClear();
     });
     EXPECT_EQ(Row(1, 1, 5), "012  ");
-    EXPECT_EQ(pc.ScreenAttributes(1).substr(2, 2), std::string("\x07\x1E", 2));
-    EXPECT_EQ(pc.ScreenAttributes(3).substr(0, 4), std::string("\x92\x92\x92\x07", 4));
+    EXPECT_EQ(machine.ScreenAttributes(1).substr(2, 2), std::string("\x07\x1E", 2));
+    EXPECT_EQ(machine.ScreenAttributes(3).substr(0, 4), std::string("\x92\x92\x92\x07", 4));
 }
 
 TEST_F(ScrTest, AnExtendedKeyArrivesAsZeroThenItsScanCode) {
-    pc.TypeKeys({0x3B00 /* F1 */, 0x2E03 /* Ctrl-C */, 0x1C0D /* Enter */});
+    machine.TypeKeys({key::kF1, key::kCtrlC, key::kEnter});
     std::string codes;
     bool pendingSeen = false;
     WithScreen([&] {
@@ -157,12 +164,33 @@ TEST_F(ScrTest, AnExtendedKeyArrivesAsZeroThenItsScanCode) {
     EXPECT_TRUE(pendingSeen);
 }
 
+TEST_F(ScrTest, AnswersAreUpperCasedAndAnExtendedKeyIsNoneOrTwoKeys) {
+    struct Case {
+        ExtendedKey extended;
+        int reads;
+        std::string codes;
+    } cases[] = {
+        {ExtendedKey::NoAnswer, 2, std::string("\x00Y", 2)},
+        {ExtendedKey::ScanCodeIsAKey, 3, std::string("\x00NY", 3)},  // Alt-F7's scan code is "n"
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc fresh;
+        fresh.TypeKeys({key::kAltF7, key::kLowerY});
+        std::string codes;
+        fresh.Run([&] {
+            ScrStart();
+            for (int i = 0; i < c.reads; ++i) codes += char(ScrReadAnswer(c.extended));
+        }, "");
+        EXPECT_EQ(codes, c.codes) << c.reads;
+    }
+}
+
 TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
-    uint32_t before = pc.ClockTicks(), after = 0;
+    uint32_t before = machine.ClockTicks(), after = 0;
     WithScreen([&] {
-        before = pc.ClockTicks();
+        before = machine.ClockTicks();
         ScrDelay(550);  // ten ticks of 55 ms
-        after = pc.ClockTicks();
+        after = machine.ClockTicks();
     });
     // The virtual clock moves on one tick at each reading.
     EXPECT_GE(after - before, 10u);
@@ -170,14 +198,14 @@ TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
 }
 
 TEST_F(ScrTest, ADelayAcrossMidnightWaitsItsTicksAndLeavesTheDateChangeToDos) {
-    pc.SetDate(2026, 12, 31);
-    pc.SetTime(23, 59, 59, 0);  // 18 ticks before midnight
+    machine.SetDate(2026, 12, 31);
+    machine.SetTime(23, 59, 59, 0);  // 18 ticks before midnight
     uint32_t before = 0, after = 0;
     platform::Registers date{}, time{};
     WithScreen([&] {
-        before = pc.ClockTicks();
+        before = machine.ClockTicks();
         ScrDelay(1100);  // 21 ticks
-        after = pc.ClockTicks();
+        after = machine.ClockTicks();
         date.setAh(pc::dos::kGetDate);
         platform::CallInterrupt(pc::interrupt::kDos, date);
         time.setAh(pc::dos::kGetTime);

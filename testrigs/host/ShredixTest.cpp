@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "Machine.h"
 #include "platform/Pc.h"
 
@@ -11,20 +12,22 @@ void Main_SHREDIX();
 
 namespace {
 
+namespace dos = pc::dos;
+
 using vpc::attr::kArchive;
 using vpc::attr::kHidden;
 using vpc::attr::kReadOnly;
 using vpc::attr::kSystem;
 
-constexpr uint8_t kCreate = 0x3C;
-constexpr uint8_t kOpen = 0x3D;
-constexpr uint8_t kClose = 0x3E;
-constexpr uint8_t kRead = 0x3F;
-constexpr uint8_t kWrite = pc::dos::kWriteHandle;
-constexpr uint8_t kDelete = 0x41;
-constexpr uint8_t kFindFirst = 0x4E;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kCrcError = 23;
+using dos::kClose;
+using dos::kCreate;
+using dos::kDelete;
+using dos::kErrorAccessDenied;
+using dos::kErrorCrc;
+using dos::kFindFirst;
+using dos::kOpen;
+constexpr uint8_t kRead = dos::kReadHandle;
+constexpr uint8_t kWrite = dos::kWriteHandle;
 
 const std::string kBanner =
     "Velquor - Shredix - Version 1.0\r\n"
@@ -43,29 +46,27 @@ const std::string kDodPasses =
     "    pass 3 of DOD spec\r\n"
     "   final pass and verification\r\n";
 
-const uint16_t kY = 0x1559, kLowerY = 0x1579, kN = 0x314E, kLowerN = 0x316E;
-const uint16_t kEsc = 0x011B, kCtrlC = 0x2E03, kEnter = 0x1C0D, kX = 0x2D78, kSpace = 0x3920;
-// Extended keys whose scan codes equal answers: "Y", "y", "n" and Ctrl-C.
-const uint16_t kShiftF6 = 0x5900, kAlt2 = 0x7900, kAltF7 = 0x6E00, kCtrl2 = 0x0300;
+using key::kAlt2, key::kAltF7, key::kCtrl2, key::kCtrlC, key::kEnter, key::kEsc, key::kLowerN, key::kLowerY, key::kN,
+    key::kShiftF6, key::kSpace, key::kX, key::kY;
 
 class ShredixTest : public MachineTest {
 protected:
     ShredixTest() {
-        pc.Files().AddFile("C:\\DATA.TXT", Text(1500));
-        pc.Files().AddFile("C:\\HIDDEN.TXT", "h", kArchive | kHidden);
-        pc.Files().AddFile("C:\\SYSTEM.TXT", "s", kArchive | kSystem);
-        pc.Files().AddFile("C:\\RO.TXT", "keep", kArchive | kReadOnly);
-        pc.Files().AddDirectory("C:\\SUB");
+        machine.Files().AddFile("C:\\DATA.TXT", Text(1500));
+        machine.Files().AddFile("C:\\HIDDEN.TXT", "h", kArchive | kHidden);
+        machine.Files().AddFile("C:\\SYSTEM.TXT", "s", kArchive | kSystem);
+        machine.Files().AddFile("C:\\RO.TXT", "keep", kArchive | kReadOnly);
+        machine.Files().AddDirectory("C:\\SUB");
     }
     static std::string Text(size_t size) {
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i) bytes[i] = char('a' + i % 26);
         return bytes;
     }
-    std::string Contents(const char* name) { return pc.Files().Info(name).bytes; }
+    std::string Contents(const char* name) { return machine.Files().Info(name).bytes; }
     int Count(uint8_t service, const std::string& nameHas) {
         int n = 0;
-        for (const auto& [called, name] : pc.Files().Calls())
+        for (const auto& [called, name] : machine.Files().Calls())
             if (called == service && name.find(nameHas) != std::string::npos) ++n;
         return n;
     }
@@ -104,46 +105,46 @@ TEST_F(ShredixTest, CommandLineMistakesAreReportedInTheirOrder) {
 TEST_F(ShredixTest, ADeviceIsRefusedBeforeTheQuestion) {
     for (uint8_t major : {uint8_t(5), uint8_t(2)}) {
         for (const char* name : {"NUL", "con", "CLOCK$", "PRN.TXT", "C:\\SUB\\AUX.DAT"}) {
-            vpc::VirtualPc machine;
-            machine.SetDosVersion(major, 10);
-            machine.Files().AddDirectory("C:\\SUB");
-            machine.SetStdOut(vpc::StdOut::File);
-            machine.TypeKeys({kY});
-            EXPECT_EQ(machine.Run(Main_SHREDIX, std::string(" ") + name + " /ND"), 1) << name;
+            vpc::VirtualPc fresh;
+            fresh.SetDosVersion(major, 10);
+            fresh.Files().AddDirectory("C:\\SUB");
+            fresh.SetStdOut(vpc::StdOut::File);
+            fresh.TypeKeys({kY});
+            EXPECT_EQ(fresh.Run(Main_SHREDIX, std::string(" ") + name + " /ND"), 1) << name;
             std::string upper;
             for (const char* c = name; *c; ++c) upper += char(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
-            EXPECT_EQ(machine.StdOutBytes(), kBanner + "File \"" + upper + "\" is a device, not a file\r\n")
+            EXPECT_EQ(fresh.StdOutBytes(), kBanner + "File \"" + upper + "\" is a device, not a file\r\n")
                 << name << " on DOS " << int(major);
-            EXPECT_EQ(machine.ScreenRow(1).substr(0, 10), std::string(10, ' ')) << "nothing written to CON";
-            EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << name;
+            EXPECT_EQ(fresh.ScreenRow(1).substr(0, 10), std::string(10, ' ')) << "nothing written to CON";
+            EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << name;
         }
     }
 }
 
 TEST_F(ShredixTest, TheVersionGateComesFirstAndDos210Passes) {
-    pc.SetDosVersion(2, 1);
+    machine.SetDosVersion(2, 1);
     EXPECT_EQ(RunProgram(Main_SHREDIX, " /X"), 0);
     EXPECT_EQ(Output(), kBanner + "DOS version 2.10 or later required\r\n");
-    pc.SetDosVersion(2, 10);
+    machine.SetDosVersion(2, 10);
     EXPECT_EQ(RunProgram(Main_SHREDIX, " data.txt /nc /nd"), 0);
     EXPECT_EQ(Contents("C:\\DATA.TXT"), std::string(1500, '\0'));
 }
 
 TEST_F(ShredixTest, AConfirmedRunOverwritesCutsAndDeletes) {
-    pc.TypeKeys({kY});
+    machine.TypeKeys({kY});
     EXPECT_EQ(RunProgram(Main_SHREDIX, " data.txt"), 0);
     EXPECT_EQ(Output(), kBanner +
                             "Shredix file \"DATA.TXT\"? YES\r\n"
                             "Wiping file \"DATA.TXT\"\r\n"
                             "File wiped and erased\r\n");
-    EXPECT_FALSE(pc.Files().Exists("C:\\DATA.TXT"));
+    EXPECT_FALSE(machine.Files().Exists("C:\\DATA.TXT"));
     std::vector<uint8_t> services;
-    for (const auto& [service, name] : pc.Files().Calls())
+    for (const auto& [service, name] : machine.Files().Calls())
         if (name == "C:\\DATA.TXT") services.push_back(service);
     // The size comes from the directory entry: no seek on the handle that writes.
     EXPECT_EQ(services, (std::vector<uint8_t>{kFindFirst, kOpen, kFindFirst, kWrite, kWrite, kClose, kCreate, kClose,
                                               kDelete}));
-    EXPECT_EQ(pc.Files().HandlesLeftOpen(), 0);
+    EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0);
 }
 
 TEST_F(ShredixTest, WithoutDeletionTheFileKeepsItsSizeAndTheLastPattern) {
@@ -151,7 +152,7 @@ TEST_F(ShredixTest, WithoutDeletionTheFileKeepsItsSizeAndTheLastPattern) {
     EXPECT_EQ(Output(), kBanner + "Wiping file \"DATA.TXT\"\r\nFile wiped\r\n");
     EXPECT_EQ(Contents("C:\\DATA.TXT"), std::string(1500, '\0'));
 
-    pc.TypeKeys({kLowerY});
+    machine.TypeKeys({kLowerY});
     EXPECT_EQ(RunProgram(Main_SHREDIX, " DATA.TXT /ND /DOD"), 0);
     EXPECT_EQ(Output(), kBanner +
                             "Shredix file \"DATA.TXT\" using DOD specification? YES\r\n"
@@ -164,11 +165,11 @@ TEST_F(ShredixTest, DodOverwritesSevenTimesInItsOrder) {
     // Pass n failing leaves the pattern of pass n - 1 (one write per pass).
     const char kPatterns[] = {char(255), 0, char(255), 0, char(255), 0};
     for (int failing = 2; failing <= 7; ++failing) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\ONE.TXT", "one write");
-        machine.Files().FailCall(kWrite, kAccessDenied, "ONE.TXT", failing);
-        EXPECT_EQ(machine.Run(Main_SHREDIX, " one.txt /nc /dod"), 1);
-        EXPECT_EQ(machine.Files().Info("C:\\ONE.TXT").bytes, std::string(9, kPatterns[failing - 2])) << failing;
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\ONE.TXT", "one write");
+        fresh.Files().FailCall(kWrite, kErrorAccessDenied, "ONE.TXT", failing);
+        EXPECT_EQ(fresh.Run(Main_SHREDIX, " one.txt /nc /dod"), 1);
+        EXPECT_EQ(fresh.Files().Info("C:\\ONE.TXT").bytes, std::string(9, kPatterns[failing - 2])) << failing;
     }
 }
 
@@ -178,27 +179,27 @@ TEST_F(ShredixTest, EveryByteIsOverwrittenAndNoneBeyondTheEnd) {
         int writesPerPass;
     } cases[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {65536, 64}, {65636, 65}};
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\F.BIN", Text(c.size));
-        EXPECT_EQ(machine.Run(Main_SHREDIX, " F.BIN /NC /ND /DOD"), 0) << c.size;
-        EXPECT_EQ(machine.Files().Info("C:\\F.BIN").bytes, std::string(c.size, char(246))) << c.size;
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\F.BIN", Text(c.size));
+        EXPECT_EQ(fresh.Run(Main_SHREDIX, " F.BIN /NC /ND /DOD"), 0) << c.size;
+        EXPECT_EQ(fresh.Files().Info("C:\\F.BIN").bytes, std::string(c.size, char(246))) << c.size;
         int writes = 0;
-        for (const auto& [service, name] : machine.Files().Calls()) writes += service == kWrite && name == "C:\\F.BIN";
+        for (const auto& [service, name] : fresh.Files().Calls()) writes += service == kWrite && name == "C:\\F.BIN";
         EXPECT_EQ(writes, 7 * c.writesPerPass) << c.size;
     }
 }
 
 TEST_F(ShredixTest, AnEmptyFileIsErasedWithoutAWrite) {
-    pc.Files().AddFile("C:\\EMPTY", "");
+    machine.Files().AddFile("C:\\EMPTY", "");
     EXPECT_EQ(RunProgram(Main_SHREDIX, " empty /nc"), 0);
     EXPECT_EQ(Output(), kBanner + "Wiping file \"EMPTY\"\r\nFile wiped and erased\r\n");
-    EXPECT_FALSE(pc.Files().Exists("C:\\EMPTY"));
+    EXPECT_FALSE(machine.Files().Exists("C:\\EMPTY"));
     EXPECT_EQ(Count(kWrite, "EMPTY"), 0);
 }
 
 TEST_F(ShredixTest, AFileDosWouldNotDeleteIsNotReportedErased) {
-    pc.Files().AddFile("C:\\KEPT.TXT", Text(10));
-    pc.Files().FailCall(kDelete, kAccessDenied, "KEPT.TXT");
+    machine.Files().AddFile("C:\\KEPT.TXT", Text(10));
+    machine.Files().FailCall(kDelete, kErrorAccessDenied, "KEPT.TXT");
     EXPECT_EQ(RunProgram(Main_SHREDIX, " kept.txt /nc"), 1);
     EXPECT_EQ(Output(), kBanner + "Wiping file \"KEPT.TXT\"\r\nFile wiped\r\nError erasing file \"KEPT.TXT\"\r\n");
     EXPECT_EQ(Contents("C:\\KEPT.TXT"), "") << "cut to nothing all the same";
@@ -218,29 +219,29 @@ TEST_F(ShredixTest, AFailingPassStopsTheRunWithItsFileClosed) {
         int nth;
         const char* message;
     } cases[] = {
-        {"a write fails", kWrite, kAccessDenied, 4, "Error writing file \"DATA.TXT\""},
+        {"a write fails", kWrite, kErrorAccessDenied, 4, "Error writing file \"DATA.TXT\""},
         {"a write writes less", kWrite, 0, 1, "Error writing file \"DATA.TXT\""},
-        {"the size cannot be read from the directory", kFindFirst, kCrcError, 3, "Error writing file \"DATA.TXT\""},
-        {"closing a pass fails", kClose, kAccessDenied, 3, "Error writing file \"DATA.TXT\""},
-        {"another program holds the file", kOpen, kAccessDenied, 2, "Error opening file \"DATA.TXT\""},
-        {"the verification cannot open", kOpen, kAccessDenied, 8,
+        {"the size cannot be read from the directory", kFindFirst, kErrorCrc, 3, "Error writing file \"DATA.TXT\""},
+        {"closing a pass fails", kClose, kErrorAccessDenied, 3, "Error writing file \"DATA.TXT\""},
+        {"another program holds the file", kOpen, kErrorAccessDenied, 2, "Error opening file \"DATA.TXT\""},
+        {"the verification cannot open", kOpen, kErrorAccessDenied, 8,
          "Error opening file \"DATA.TXT\" for verification"},
-        {"the verification cannot read", kRead, kCrcError, 2, "Error reading file \"DATA.TXT\""},
+        {"the verification cannot read", kRead, kErrorCrc, 2, "Error reading file \"DATA.TXT\""},
         {"the disk gives other bytes back", kRead, 0, 2, "Verification failed"},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\DATA.TXT", Text(1500));
-        machine.Files().FailCall(c.service, c.dosError, "DATA.TXT", c.nth, 100);
-        EXPECT_EQ(machine.Run(Main_SHREDIX, " DATA.TXT /NC /DOD"), 1) << c.situation;
-        std::string output = machine.StdOutBytes();
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\DATA.TXT", Text(1500));
+        fresh.Files().FailCall(c.service, c.dosError, "DATA.TXT", c.nth, 100);
+        EXPECT_EQ(fresh.Run(Main_SHREDIX, " DATA.TXT /NC /DOD"), 1) << c.situation;
+        std::string output = fresh.StdOutBytes();
         std::string last = std::string(c.message) + "\r\n";
         EXPECT_EQ(output.substr(output.size() - std::min(output.size(), last.size())), last) << c.situation;
         // A close that failed is not tried again.
         if (c.service != kClose) {
-            EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << c.situation;
+            EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << c.situation;
         }
-        EXPECT_TRUE(machine.Files().Exists("C:\\DATA.TXT")) << c.situation;
+        EXPECT_TRUE(fresh.Files().Exists("C:\\DATA.TXT")) << c.situation;
     }
 }
 
@@ -260,15 +261,15 @@ TEST_F(ShredixTest, OnlyYOrNAnswerTheQuestion) {
         {{kAltF7, kY}, true},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        machine.Files().AddFile("C:\\DATA.TXT", "secret");
-        machine.TypeKeys(c.keys);
-        EXPECT_EQ(machine.Run(Main_SHREDIX, " DATA.TXT /ND"), 0);
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\DATA.TXT", "secret");
+        fresh.TypeKeys(c.keys);
+        EXPECT_EQ(fresh.Run(Main_SHREDIX, " DATA.TXT /ND"), 0);
         std::string prompt = kBanner + "Shredix file \"DATA.TXT\"? ";
-        EXPECT_EQ(machine.StdOutBytes(), prompt + (c.yes ? "YES\r\nWiping file \"DATA.TXT\"\r\nFile wiped\r\n"
+        EXPECT_EQ(fresh.StdOutBytes(), prompt + (c.yes ? "YES\r\nWiping file \"DATA.TXT\"\r\nFile wiped\r\n"
                                                          : "NO\r\nShredix ignored\r\n"))
             << c.keys.size() << " keys, last " << c.keys.back();
-        EXPECT_EQ(machine.Files().Info("C:\\DATA.TXT").bytes, c.yes ? std::string(6, '\0') : "secret");
+        EXPECT_EQ(fresh.Files().Info("C:\\DATA.TXT").bytes, c.yes ? std::string(6, '\0') : "secret");
     }
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 class SnapKeyTest : public MachineTest {
 protected:
-    uint8_t& PrintScreenStatus() { return pc.Byte(pc::bios::kPrintScreenStatusSegment, 0); }
+    uint8_t& PrintScreenStatus() { return machine.Byte(pc::bios::kPrintScreenStatusSegment, 0); }
 };
 
 const char kBanner[] =
@@ -17,33 +17,33 @@ const char kBanner[] =
     "\r\n";
 
 TEST_F(SnapKeyTest, OffSetsTheStatusByteAndReportsBothStates) {
-    PrintScreenStatus() = 0;
+    PrintScreenStatus() = pc::bios::kPrintScreenReady;
     EXPECT_EQ(RunProgram(Main_SNAPKEY, " OFF"), 0);
     EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen was ON (enabled).\r\nChanged to OFF (disabled).\r\n");
-    EXPECT_EQ(PrintScreenStatus(), 1);
+    EXPECT_EQ(PrintScreenStatus(), pc::bios::kPrintScreenBusy);
 }
 
 TEST_F(SnapKeyTest, AnUnnamedStatusPrintsNoStateAndNoLineEnd) {
-    PrintScreenStatus() = 0xFF;
+    PrintScreenStatus() = pc::bios::kPrintScreenError;
     RunProgram(Main_SNAPKEY, "");
     EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen currently ");
     RunProgram(Main_SNAPKEY, " ON");
     EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen was Changed to ON (enabled).\r\n");
-    EXPECT_EQ(PrintScreenStatus(), 0);
+    EXPECT_EQ(PrintScreenStatus(), pc::bios::kPrintScreenReady);
 }
 
 TEST_F(SnapKeyTest, WordsAreSplitAtEveryControlCharacter) {
-    PrintScreenStatus() = 0;
+    PrintScreenStatus() = pc::bios::kPrintScreenReady;
     RunProgram(Main_SNAPKEY, "\toFf\x1A");
-    EXPECT_EQ(PrintScreenStatus(), 1);
+    EXPECT_EQ(PrintScreenStatus(), pc::bios::kPrintScreenBusy);
     RunProgram(Main_SNAPKEY, " ON\x01OFF");
     EXPECT_EQ(Output(), std::string(kBanner) + "Too many parameters specified\r\n");
-    EXPECT_EQ(PrintScreenStatus(), 1);
+    EXPECT_EQ(PrintScreenStatus(), pc::bios::kPrintScreenBusy);
 }
 
 TEST_F(SnapKeyTest, TheChosenValueIsWrittenEvenWhenAlreadyThere) {
     // A write the tool skipped would leave a byte the BIOS changed in between.
-    PrintScreenStatus() = 1;
+    PrintScreenStatus() = pc::bios::kPrintScreenBusy;
     RunProgram(Main_SNAPKEY, " off");
     EXPECT_EQ(Output(), std::string(kBanner) + "Print-screen was OFF (disabled).\r\nChanged to OFF (disabled).\r\n");
 }

@@ -3,18 +3,22 @@
 // copied, the BIOS keyboard queue, DOS's console on the screen, breaks and
 // critical errors through their vectors, and directory slots and free space
 // as on FAT.
+#include "Keys.h"
 #include "Machine.h"
 #include "common/DosFile.h"
 #include "platform/Pc.h"
 
 namespace {
 
+namespace colour = pc::video::colour;
+constexpr uint8_t kColumns = pc::video::kColour80Columns;
+
 class VirtualPcTest : public MachineTest {
 protected:
     platform::Registers Call(uint8_t number, uint8_t service) {
         platform::Registers registers{};
         registers.setAh(service);
-        pc.CallInterrupt(number, registers);
+        machine.CallInterrupt(number, registers);
         return registers;
     }
 };
@@ -24,7 +28,7 @@ TEST_F(VirtualPcTest, DosReportsTheWeekdayOfTheDateSet) {
         {1980, 1, 1, 2}, {2000, 2, 29, 2}, {2026, 12, 20, 0}, {2026, 12, 26, 6}, {2099, 12, 31, 4},
     };
     for (const auto& date : dates) {
-        pc.SetDate(date.year, date.month, date.day);
+        machine.SetDate(date.year, date.month, date.day);
         platform::Registers registers = Call(pc::interrupt::kDos, pc::dos::kGetDate);
         EXPECT_EQ(registers.al(), date.weekday) << date.year << '-' << int(date.month) << '-' << int(date.day);
         EXPECT_EQ(registers.cx, date.year);
@@ -36,8 +40,8 @@ TEST_F(VirtualPcTest, DosTellsTheTimeOfDayFromTheBiosTicks) {
         {0, 0, 0, 0}, {0, 0, 1, 19}, {10, 20, 30, 677828}, {12, 0, 0, 786520}, {23, 59, 59, 1573022},
     };
     for (const auto& time : times) {
-        pc.SetTime(time.hour, time.minute, time.second, 0);
-        EXPECT_EQ(pc.ClockTicks(), time.ticks);
+        machine.SetTime(time.hour, time.minute, time.second, 0);
+        EXPECT_EQ(machine.ClockTicks(), time.ticks);
         platform::Registers registers = Call(pc::interrupt::kDos, pc::dos::kGetTime);
         EXPECT_EQ(registers.cx, time.hour << 8 | time.minute) << int(time.hour) << ':' << int(time.minute);
         EXPECT_EQ(registers.dx >> 8, time.second);
@@ -51,76 +55,77 @@ TEST_F(VirtualPcTest, TheClockWrapsAtTheBiosDayAndDosTurnsTheDateWhenItSeesTheMi
         {2100, 2, 28, 2100, 3, 1, 1}, {2000, 2, 29, 2000, 3, 1, 3}, {2026, 4, 30, 2026, 5, 1, 5},
     };
     for (const auto& day : days) {
-        pc.SetDate(day.year, day.month, day.day);
-        pc.SetTime(23, 59, 59, 99);
-        EXPECT_EQ(pc.ClockTicks(), pc::timer::kTicksPerDay - 1);
+        machine.SetDate(day.year, day.month, day.day);
+        machine.SetTime(23, 59, 59, 99);
+        EXPECT_EQ(machine.ClockTicks(), pc::timer::kTicksPerDay - 1);
         platform::Registers clock = Call(pc::interrupt::kTimer, pc::timer::kReadTicks);  // the last tick of the day
         EXPECT_EQ(uint32_t(clock.cx) << 16 | clock.dx, 0u) << "the count wraps at 1800B0h";
         EXPECT_EQ(clock.al(), 1) << "the call reports midnight";
-        EXPECT_EQ(pc.MidnightFlag(), 0) << "and clears the byte: DOS has missed it";
+        EXPECT_EQ(machine.MidnightFlag(), 0) << "and clears the byte: DOS has missed it";
         EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).cx, day.year) << "the date stays";
 
-        pc.SetDate(day.year, day.month, day.day);
-        pc.SetTime(23, 59, 59, 99);
+        machine.SetDate(day.year, day.month, day.day);
+        machine.SetTime(23, 59, 59, 99);
         RunProgram([] { platform::PeekDword(platform::FarPtr{pc::bios::kTimerTicks, pc::bios::kDataSegment}); });
-        EXPECT_EQ(pc.MidnightFlag(), 1) << "a program that reads the count leaves the byte";
+        EXPECT_EQ(machine.MidnightFlag(), 1) << "a program that reads the count leaves the byte";
         platform::Registers date = Call(pc::interrupt::kDos, pc::dos::kGetDate);
         EXPECT_EQ(date.cx, day.nextYear) << day.year << '-' << int(day.month) << '-' << int(day.day);
         EXPECT_EQ(date.dx, day.nextMonth << 8 | day.nextDay) << day.year << '-' << int(day.month) << '-' << int(day.day);
         EXPECT_EQ(date.al(), day.nextWeekday);
-        EXPECT_EQ(pc.MidnightFlag(), 0);
+        EXPECT_EQ(machine.MidnightFlag(), 0);
         EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).dx, day.nextMonth << 8 | day.nextDay) << "once";
     }
 }
 
 TEST_F(VirtualPcTest, FarWordsFillAndCopyWholeRowsAndOverlappingRangesEitherWay) {
     auto cell = [](uint8_t column, uint8_t row) {
-        return platform::FarPtr{uint16_t(((row - 1) * 80 + column - 1) * 2), pc::video::kColourSegment};
+        return platform::FarPtr{uint16_t(((row - 1) * kColumns + column - 1) * 2), pc::video::kColourSegment};
     };
     // Row 1 holds the 80 characters from '!' on, each cell once, in 07.
     std::string first;
-    for (char c = '!'; first.size() < 80; ++c) first += c;
-    const std::string blank(80, ' '), normal(80, '\x07');
+    for (char c = '!'; first.size() < kColumns; ++c) first += c;
+    const std::string blank(kColumns, ' '), normal(kColumns, '\x07');
+    constexpr uint16_t kYellowA = (colour::kYellow | colour::kBlue << pc::video::attribute::kBackgroundShift) << 8 | 'A';
     struct Case {
         const char* what;
         std::function<void()> move;
         std::string row1, row2, row3, attributes2;
     } cases[] = {
-        {"no words", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 0); platform::CopyFarWords(cell(1, 2), cell(1, 1), 0); },
+        {"no words", [&] { platform::FillFarWords(cell(1, 2), kYellowA, 0); platform::CopyFarWords(cell(1, 2), cell(1, 1), 0); },
          first, blank, blank, normal},
-        {"a whole row filled", [&] { platform::FillFarWords(cell(1, 2), 0x1E41, 80); },
-         first, std::string(80, 'A'), blank, std::string(80, '\x1E')},
-        {"a whole row to another", [&] { platform::CopyFarWords(cell(1, 3), cell(1, 1), 80); }, first, blank, first, normal},
+        {"a whole row filled", [&] { platform::FillFarWords(cell(1, 2), kYellowA, kColumns); },
+         first, std::string(kColumns, 'A'), blank, std::string(kColumns, '\x1E')},
+        {"a whole row to another", [&] { platform::CopyFarWords(cell(1, 3), cell(1, 1), kColumns); }, first, blank, first, normal},
         {"into itself, two cells on", [&] { platform::CopyFarWords(cell(3, 1), cell(1, 1), 5); },
          "!\"!\"#$%()*" + first.substr(10), blank, blank, normal},
         {"into itself, two cells back", [&] { platform::CopyFarWords(cell(1, 1), cell(3, 1), 5); },
          "#$%&'&'()*" + first.substr(10), blank, blank, normal},
-        {"a row onto the half after it", [&] { platform::CopyFarWords(cell(41, 1), cell(1, 1), 80); },
+        {"a row onto the half after it", [&] { platform::CopyFarWords(cell(41, 1), cell(1, 1), kColumns); },
          first.substr(0, 40) + first.substr(0, 40), first.substr(40) + blank.substr(40), blank, normal},
     };
     for (const Case& c : cases) {
-        vpc::VirtualPc machine;
-        for (uint8_t column = 0; column < 80; ++column) machine.Byte(pc::video::kColourSegment, column * 2) = first[column];
-        machine.Run([&] { c.move(); }, "");
-        EXPECT_EQ(machine.ScreenRow(1), c.row1) << c.what;
-        EXPECT_EQ(machine.ScreenRow(2), c.row2) << c.what;
-        EXPECT_EQ(machine.ScreenRow(3), c.row3) << c.what;
-        EXPECT_EQ(machine.ScreenAttributes(1), normal) << c.what;
-        EXPECT_EQ(machine.ScreenAttributes(2), c.attributes2) << c.what;
+        vpc::VirtualPc fresh;
+        for (uint8_t column = 0; column < kColumns; ++column) fresh.Byte(pc::video::kColourSegment, column * 2) = first[column];
+        fresh.Run([&] { c.move(); }, "");
+        EXPECT_EQ(fresh.ScreenRow(1), c.row1) << c.what;
+        EXPECT_EQ(fresh.ScreenRow(2), c.row2) << c.what;
+        EXPECT_EQ(fresh.ScreenRow(3), c.row3) << c.what;
+        EXPECT_EQ(fresh.ScreenAttributes(1), normal) << c.what;
+        EXPECT_EQ(fresh.ScreenAttributes(2), c.attributes2) << c.what;
     }
 }
 
 TEST_F(VirtualPcTest, KeysBeyondTheBiosQueueArriveAsTheProgramTakesThem) {
     std::vector<uint16_t> keys;
-    for (uint16_t i = 0; i < 20; ++i) keys.push_back(uint16_t(0x1E00 | ('a' + i)));  // more than the 15 it holds
-    pc.TypeKeys(keys);
-    for (uint16_t key : keys) {
+    for (uint16_t i = 0; i < 20; ++i) keys.push_back(key::Word(pc::keyboard::scan::kA, uint8_t('a' + i)));  // more than the 15 it holds
+    machine.TypeKeys(keys);
+    for (uint16_t typed : keys) {
         platform::Registers status = Call(pc::interrupt::kKeyboard, pc::keyboard::kStatus);
-        EXPECT_EQ(status.flags & 0x40, 0) << "a key is waiting";
-        EXPECT_EQ(status.ax, key) << "status shows the key without taking it";
-        EXPECT_EQ(Call(pc::interrupt::kKeyboard, pc::keyboard::kRead).ax, key);
+        EXPECT_EQ(status.flags & pc::flags::kZero, 0) << "a key is waiting";
+        EXPECT_EQ(status.ax, typed) << "status shows the key without taking it";
+        EXPECT_EQ(Call(pc::interrupt::kKeyboard, pc::keyboard::kRead).ax, typed);
     }
-    EXPECT_NE(Call(pc::interrupt::kKeyboard, pc::keyboard::kStatus).flags & 0x40, 0) << "queue empty";
+    EXPECT_NE(Call(pc::interrupt::kKeyboard, pc::keyboard::kStatus).flags & pc::flags::kZero, 0) << "queue empty";
     EXPECT_THROW(Call(pc::interrupt::kKeyboard, pc::keyboard::kRead), vpc::RigError);
 }
 
@@ -139,33 +144,35 @@ platform::Registers Dos(uint16_t ax, uint16_t bx, const std::string& data) {
 
 TEST_F(VirtualPcTest, TheConsoleDeviceOpensUnderItsNameAndWritesToTheScreen) {
     RunProgram([] {
-        platform::Registers open = Dos(0x3D01, 0, "A:\\ANY\\CON.TXT");
+        platform::Registers open = Dos(uint16_t(pc::dos::kOpen << 8 | pc::dos::access::kWrite), 0, "A:\\ANY\\CON.TXT");
         ASSERT_FALSE(open.carry());
         EXPECT_EQ(Dos(uint16_t(pc::dos::kWriteHandle << 8), open.ax, "on screen\r\n").ax, 11);
-        Dos(0x3E00, open.ax, "");
+        Dos(uint16_t(pc::dos::kClose << 8), open.ax, "");
     });
-    EXPECT_EQ(pc.ScreenRow(1).substr(0, 10), "on screen ");
+    EXPECT_EQ(machine.ScreenRow(1).substr(0, 10), "on screen ");
     EXPECT_EQ(Output(), "") << "not standard output";
-    EXPECT_EQ(pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 1) << "the cursor on the next row";
+    EXPECT_EQ(machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1), 1) << "the cursor on the next row";
 }
 
 // As the BIOS under QEMU does it, which the FreeDOS screen cases see.
 TEST_F(VirtualPcTest, ConsoleOutputOnTheBottomRowScrollsTheScreenWithTheNewRowBlankIn07) {
-    pc.SetStdOut(vpc::StdOut::Device);
-    for (uint16_t column = 0; column < 80; ++column) {
-        pc.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2)) = 'x';
-        pc.Byte(pc::video::kColourSegment, uint16_t(24 * 160 + column * 2 + 1)) = 0x1E;
+    machine.SetStdOut(vpc::StdOut::Device);
+    constexpr uint16_t kRow25 = (pc::video::kStandardRows - 1) * kColumns * 2;
+    for (uint16_t column = 0; column < kColumns; ++column) {
+        machine.Byte(pc::video::kColourSegment, uint16_t(kRow25 + column * 2)) = 'x';
+        machine.Byte(pc::video::kColourSegment, uint16_t(kRow25 + column * 2 + 1)) =
+            colour::kYellow | colour::kBlue << pc::video::attribute::kBackgroundShift;
     }
-    pc.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 24;
+    machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 24;
     RunProgram([] { Dos(uint16_t(pc::dos::kWriteHandle << 8), 1, "\r\nend"); });
-    EXPECT_EQ(pc.ScreenRow(24), std::string(80, 'x'));
-    EXPECT_EQ(pc.ScreenAttributes(24), std::string(80, '\x1E'));
-    EXPECT_EQ(pc.ScreenRow(25), "end" + std::string(77, ' '));
-    EXPECT_EQ(pc.ScreenAttributes(25), std::string(80, '\x07'));
+    EXPECT_EQ(machine.ScreenRow(24), std::string(80, 'x'));
+    EXPECT_EQ(machine.ScreenAttributes(24), std::string(80, '\x1E'));
+    EXPECT_EQ(machine.ScreenRow(25), "end" + std::string(77, ' '));
+    EXPECT_EQ(machine.ScreenAttributes(25), std::string(80, '\x07'));
 }
 
 TEST_F(VirtualPcTest, ANewEntryTakesTheSlotADeletedOneLeftAndARenameKeepsItsSlot) {
-    vpc::FileSystem& files = pc.Files();
+    vpc::FileSystem& files = machine.Files();
     for (const char* name : {"C:\\D\\C.TXT", "C:\\D\\A.TXT", "C:\\D\\B.TXT"}) files.AddFile(name, "x");
     RunProgram([] {
         uint16_t handle;
@@ -178,7 +185,7 @@ TEST_F(VirtualPcTest, ANewEntryTakesTheSlotADeletedOneLeftAndARenameKeepsItsSlot
 }
 
 TEST_F(VirtualPcTest, FreeClustersSetAfterTheFilesCountFromThere) {
-    vpc::FileSystem& files = pc.Files();
+    vpc::FileSystem& files = machine.Files();
     files.AddDrive('B', vpc::DriveSetup{true, true, false, 512, 2, 354, 0, 112});
     files.AddFile("B:\\DATA\\A.BIN", std::string(3000, 'a'));  // 3 clusters and 1 for DATA
     files.SetFreeClusters('B', 300);
@@ -193,23 +200,23 @@ TEST_F(VirtualPcTest, FreeClustersSetAfterTheFilesCountFromThere) {
 // and Fail allowed in AH; DOS then fails the call with its own error, which
 // only the run time's gateway turns into the code its handler promises.
 TEST_F(VirtualPcTest, DosCallsTheBreakAndCriticalErrorHandlersTheVectorsHold) {
-    pc.SetStdOut(vpc::StdOut::Device);
-    pc.CtrlBreakAtWrite(1);
+    machine.SetStdOut(vpc::StdOut::Device);
+    machine.CtrlBreakAtWrite(1);
     vpc::DriveSetup protectedFloppy;
     protectedFloppy.removable = protectedFloppy.writeProtected = true;
-    pc.Files().AddDrive('B', protectedFloppy);
+    machine.Files().AddDrive('B', protectedFloppy);
     const platform::FarPtr breakHandler{0x0100, 0x7000}, criticalHandler{0x0200, 0x7000};
     int breaks = 0;
     std::vector<platform::Registers> criticals;
-    pc.AttachService(breakHandler, [&](platform::Registers&) { ++breaks; });
-    pc.AttachService(criticalHandler, [&](platform::Registers& r) {
+    machine.AttachService(breakHandler, [&](platform::Registers&) { ++breaks; });
+    machine.AttachService(criticalHandler, [&](platform::Registers& r) {
         criticals.push_back(r);
         r.setAl(pc::dos::kCriticalAnswerFail);
     });
     platform::Registers create{};
     int code = RunProgram([&] {
-        pc.SetVector(pc::interrupt::kCtrlBreak, breakHandler);
-        pc.SetVector(pc::interrupt::kCriticalError, criticalHandler);
+        machine.SetVector(pc::interrupt::kCtrlBreak, breakHandler);
+        machine.SetVector(pc::interrupt::kCriticalError, criticalHandler);
         Dos(uint16_t(pc::dos::kWriteHandle << 8), 1, "after the break");
         static const char name[] = "B:\NEW.TXT";
         platform::FarPtr address = platform::AddressOf(name);
@@ -226,8 +233,8 @@ TEST_F(VirtualPcTest, DosCallsTheBreakAndCriticalErrorHandlersTheVectorsHold) {
     EXPECT_EQ(uint8_t(criticals[0].di), pc::dos::kCriticalWriteProtect);
     EXPECT_TRUE(create.carry());
     EXPECT_EQ(create.ax, pc::dos::kErrorFailOnCritical);
-    EXPECT_FALSE(pc.RuntimeVectorsInPlace());
-    EXPECT_THROW(pc.CtrlBreak(), vpc::RigError) << "the system's handler is back";
+    EXPECT_FALSE(machine.RuntimeVectorsInPlace());
+    EXPECT_THROW(machine.CtrlBreak(), vpc::RigError) << "the system's handler is back";
 }
 
 }  // namespace

@@ -111,9 +111,9 @@ protected:
         floppy.removable = true;
         floppy.sectorsPerCluster = 1;
         floppy.totalClusters = 2847;
-        pc.Files().AddDrive('A', floppy);
+        machine.Files().AddDrive('A', floppy);
         floppy.ready = false;
-        pc.Files().AddDrive('B', floppy);
+        machine.Files().AddDrive('B', floppy);
     }
     // The output after the banner, which every run starts with.
     std::string Run(const std::string& tail) {
@@ -132,7 +132,7 @@ TEST_F(VolScanTest, TheReportOfTheCurrentDrive) {
     vpc::DriveSetup c;
     c.totalClusters = 10405;
     c.usedClusters = 6000;
-    pc.Files().AddDrive('C', c);
+    machine.Files().AddDrive('C', c);
     EXPECT_EQ(Run(""),
               "Allocation information for fixed current drive C:\r\n"
               "Total bytes per sector:             512\r\n"
@@ -175,7 +175,7 @@ TEST_F(VolScanTest, ADiskOfTwoGigabytesKeepsEveryDigitAndRoundsItsHalvesUp) {
     big.sectorsPerCluster = 64;
     big.totalClusters = 65000;
     big.usedClusters = 1000;
-    pc.Files().AddDrive('D', big);
+    machine.Files().AddDrive('D', big);
     std::string out = Run(" D:");
     EXPECT_NE(out.find("Total bytes:                2,129,920,000 - 2031.3M [100.0%]\r\n"
                        "Used bytes:                  32,768,000 -   31.3M [  1.5%]\r\n"
@@ -188,10 +188,10 @@ TEST_F(VolScanTest, TheHeadingNamesTheKindAndTheDrive) {
     EXPECT_EQ(Heading(""), "Allocation information for fixed current drive C:");
     EXPECT_EQ(Heading(" c:"), "Allocation information for fixed drive C:");
     EXPECT_EQ(Heading(" a:"), "Allocation information for removable drive A:");
-    pc.Files().SetCurrentDrive('A');
+    machine.Files().SetCurrentDrive('A');
     EXPECT_EQ(Heading(""), "Allocation information for removable current drive A:");
     // DOS 2 cannot tell removable from fixed.
-    pc.SetDosVersion(2, 10);
+    machine.SetDosVersion(2, 10);
     EXPECT_EQ(Heading(" C:"), "Allocation information for (undetermined) drive C:");
 }
 
@@ -220,12 +220,12 @@ TEST_F(VolScanTest, EveryMisuseEndsAfterOneLineWithExitCodeZero) {
 }
 
 TEST_F(VolScanTest, ACurrentDriveThatIsNotReadyLeavesTheDriveTextEmpty) {
-    pc.Files().SetCurrentDrive('B');
+    machine.Files().SetCurrentDrive('B');
     EXPECT_EQ(Run(""), "Invalid drive or drive not ready - \r\n");
 }
 
 TEST_F(VolScanTest, DosBefore210IsRefusedFirst) {
-    pc.SetDosVersion(2, 1);
+    machine.SetDosVersion(2, 1);
     EXPECT_EQ(Run(" AB:"), "DOS version 2.10 or later required\r\n");
 }
 

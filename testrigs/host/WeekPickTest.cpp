@@ -27,7 +27,7 @@ TEST_F(WeekPickTest, AnArgumentNamesTodayWhenItIsALeadingPartOfTheName) {
     for (const DayCase& day : kDays) {
         std::string results;
         for (int weekday = 0; weekday < 7; ++weekday) {
-            pc.SetDate(2026, 12, uint8_t(20 + weekday));
+            machine.SetDate(2026, 12, uint8_t(20 + weekday));
             results += char('0' + RunProgram(Main_WEEKPICK, day.arguments));
         }
         EXPECT_EQ(results, day.matchingDays) << "WEEKPICK" << day.arguments;
@@ -43,7 +43,7 @@ TEST_F(WeekPickTest, TheVerboseMessageIsCutAt255Characters) {
         message += i == 0 ? "X" : " or X";
     }
     message.resize(255);
-    pc.SetDate(2026, 12, 21);
+    machine.SetDate(2026, 12, 21);
     EXPECT_EQ(RunProgram(Main_WEEKPICK, arguments), 0);
     std::string output = Output();
     ASSERT_GE(output.size(), 257u);
@@ -51,9 +51,9 @@ TEST_F(WeekPickTest, TheVerboseMessageIsCutAt255Characters) {
 }
 
 TEST_F(WeekPickTest, WritesNothingWithoutVerboseOrAnError) {
-    pc.SetDate(2026, 12, 21);
+    machine.SetDate(2026, 12, 21);
     EXPECT_EQ(RunProgram(Main_WEEKPICK, " MON"), 1);
-    EXPECT_TRUE(pc.StdOutWrites().empty());
+    EXPECT_TRUE(machine.StdOutWrites().empty());
 }
 
 }  // namespace

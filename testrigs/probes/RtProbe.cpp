@@ -63,7 +63,7 @@ void FarHeap() {
             ConWriteLn("far entry lost");
             return;
         }
-    uint32_t span = uint32_t(entries[kEntries - 1].segment - entries[0].segment + 2) * 16;
+    uint32_t span = uint32_t(entries[kEntries - 1].segment - entries[0].segment + 2) * pc::memory::kParagraphBytes;
     ConWriteLn(ShortStr("2000 entries over ").Append(IntToStr(int32_t(span))).Append(" bytes"));
     platform::FarPtr buffer = runtime::HeapAllocate(65520);
     runtime::HeapFree(buffer, 65520);
@@ -89,7 +89,7 @@ void Report(const char* what, const platform::Registers& registers) {
 void CriticalError() {
     static const char handleName[] = "B:\\PROBE.TXT";
     Report("open handle", CallDos(pc::dos::kOpen, handleName));
-    static char fcb[37] = "\x02PROBE   TXT";  // drive B:, name and extension blank-padded
+    static char fcb[pc::dos::kFcbBytes] = "\x02PROBE   TXT";  // drive B:, name and extension blank-padded
     Report("open FCB", CallDos(pc::dos::kOpenFcb, fcb));
     platform::Registers drive = CallDos(pc::dos::kGetCurrentDrive, handleName);
     ConWriteLn(ShortStr("current drive afterwards: ").Append(char('A' + drive.al())));
@@ -100,7 +100,7 @@ void CriticalError() {
 void WriteProtected() {
     static const char name[] = "NEW.TXT";
     Report("create handle", CallDos(pc::dos::kCreate, name));
-    static char fcb[37] = "\x00NEW     TXT";  // the current drive
+    static char fcb[pc::dos::kFcbBytes] = "\x00NEW     TXT";  // the current drive
     Report("create FCB", CallDos(pc::dos::kCreateFcb, fcb));
 }
 
@@ -109,12 +109,12 @@ void CtrlBreak() {
     runtime::ExitStep = StepA;
     // Into the BIOS queue as if typed: character 3 with the scan code of C.
     platform::Registers key{};
-    key.setAh(0x05);
-    key.cx = 0x2E03;
+    key.setAh(pc::keyboard::kStore);
+    key.cx = uint16_t(pc::keyboard::scan::kC << 8 | pc::keyboard::kCtrlC);
     platform::CallInterrupt(pc::interrupt::kKeyboard, key);
     for (uint16_t i = 0; i < 1000; ++i) {
         platform::Registers status{};
-        status.setAh(0x0B);  // input status: DOS looks for Ctrl-C here
+        status.setAh(pc::dos::kInputStatus);
         platform::CallInterrupt(pc::interrupt::kDos, status);
     }
     ConWriteLn("no break noticed");
@@ -122,7 +122,7 @@ void CtrlBreak() {
 
 // The program's own full name, which DOS 3 and later put after the environment.
 ShortStr OwnName() {
-    uint16_t environment = platform::PeekWord(platform::FarPtr{0x2C, runtime::PrefixSegment()});
+    uint16_t environment = platform::PeekWord(platform::FarPtr{pc::psp::kEnvironment, runtime::PrefixSegment()});
     uint16_t at = 0;
     while (platform::PeekByte(platform::FarPtr{at, environment}) != 0 ||
            platform::PeekByte(platform::FarPtr{uint16_t(at + 1), environment}) != 0)
@@ -167,9 +167,8 @@ platform::Registers Keyboard(uint8_t service) {
 }
 
 void ReadKeys(const ShortStr& countText, bool emptyFirst) {
-    constexpr uint16_t kZeroFlag = 0x40;
     if (emptyFirst)
-        while ((Keyboard(pc::keyboard::kStatus).flags & kZeroFlag) == 0) Keyboard(pc::keyboard::kRead);
+        while ((Keyboard(pc::keyboard::kStatus).flags & pc::flags::kZero) == 0) Keyboard(pc::keyboard::kRead);
     for (int32_t i = StrToLong(countText); i > 0; --i)
         ConWriteLn(ShortStr("key ").Append(HexDigits(Keyboard(pc::keyboard::kRead).ax, 4)));
 }

@@ -23,6 +23,8 @@
 #include "runtime/ProgramArgs.h"
 #include "screen/Scr.h"
 
+using namespace pc::video::colour;
+
 namespace {
 
 void SayCursor() {
@@ -35,8 +37,8 @@ void Window() {
     ScrGoto(1, 6);
     ScrWrite("outside, below");
     ScrWindow(11, 2, 20, 4);  // 10 columns, 3 rows
-    ScrFore(14);
-    ScrBack(1);
+    ScrFore(kYellow);
+    ScrBack(kBlue);
     ScrClear();
     ScrWrite("0123456789abcdefghijKLMNOPQRSTuvw");
     ScrWindow(10, 5, 9, 20);
@@ -45,8 +47,8 @@ void Window() {
     ScrGoto(1, 4);
     ScrWrite("!");
     ScrGoto(7, 3);
-    ScrFore(4);
-    ScrBack(7);
+    ScrFore(kRed);
+    ScrBack(kLightGrey);
     ScrClearEol();
     SayCursor();
 }
@@ -63,15 +65,15 @@ void Control() {
 
 void Attributes() {
     ScrGoto(1, 2);
-    ScrFore(4);
+    ScrFore(kRed);
     ScrWrite("red ");
-    ScrBack(2);
+    ScrBack(kGreen);
     ScrWrite("on green ");
     ScrBright();
     ScrWrite("bright ");
-    ScrFore(16 + 1);
+    ScrFore(16 + kBlue);  // above 15: blinking
     ScrWrite("blink ");
-    ScrBack(8 + 7);
+    ScrBack(kWhite);
     ScrWrite("back 15 ");
     ScrNormal();
     ScrWrite("normal");
@@ -97,7 +99,7 @@ void ThroughDos(const ShortStr& text) { Dos(uint16_t(pc::dos::kWriteHandle << 8)
 
 void DosLine() {
     static const char name[] = "CON";
-    platform::Registers open = Dos(0x3D01, name);
+    platform::Registers open = Dos(uint16_t(pc::dos::kOpen << 8 | pc::dos::access::kWrite), name);
     if (open.carry()) {
         ConWriteLn("CON does not open");
         return;
@@ -106,19 +108,19 @@ void DosLine() {
     ThroughDos("first line\r\nHide B:\\A.TXT (Y/N)? ");
     SayCursor();
     ScrGoto(1, ScrRow());
-    ScrFore(15);
-    ScrBack(4);
+    ScrFore(kWhite);
+    ScrBack(kRed);
     ScrClearEol();
     ThroughDos("Hiding B:\\A.TXT\r\n");
     ScrGoto(1, 25);
-    ScrFore(14);
-    ScrBack(1);
+    ScrFore(kYellow);
+    ScrBack(kBlue);
     ScrWrite("bottom row, by Scr");
     ThroughDos("\r\nafter the scroll? ");
     SayCursor();
     ScrNormal();
     ScrWrite("Scr follows");
-    Dos(0x3E00);
+    Dos(uint16_t(pc::dos::kClose << 8));
 }
 
 void Keys(const ShortStr& countText) {
@@ -131,7 +133,11 @@ void Keys(const ShortStr& countText) {
 platform::FarPtr FarCell(uint8_t column, uint8_t row) {
     uint16_t segment = uint8_t(ScrMode) == pc::video::kMonochromeMode ? pc::video::kMonochromeSegment
                                                                       : pc::video::kColourSegment;
-    return platform::FarPtr{uint16_t(((row - 1) * 80 + column - 1) * 2), segment};
+    return platform::FarPtr{uint16_t(((row - 1) * pc::video::kColour80Columns + column - 1) * 2), segment};
+}
+
+uint16_t CellWord(char c, uint8_t fore, uint8_t back) {
+    return uint16_t((fore | back << pc::video::attribute::kBackgroundShift) << 8 | uint8_t(c));
 }
 
 void FarWords() {
@@ -145,11 +151,11 @@ void FarWords() {
     platform::CopyFarWords(platform::AddressOf(saved), FarCell(1, 1), 10);
     platform::CopyFarWords(FarCell(1, 5), platform::AddressOf(saved), 10);
     platform::CopyFarWords(FarCell(1, 6), FarCell(1, 1), 0);
-    platform::FillFarWords(FarCell(1, 6), 0x4F5A, 0);
-    platform::FillFarWords(FarCell(1, 2), 0x1E41, 80);
+    platform::FillFarWords(FarCell(1, 6), CellWord('Z', kWhite, kRed), 0);
+    platform::FillFarWords(FarCell(1, 2), CellWord('A', kYellow, kBlue), pc::video::kColour80Columns);
     for (uint8_t row = 1; row <= 6; ++row) {
         ShortStr text;
-        for (uint8_t column = 1; column <= 80; ++column) text.Append(char(platform::PeekByte(FarCell(column, row))));
+        for (uint8_t column = 1; column <= pc::video::kColour80Columns; ++column) text.Append(char(platform::PeekByte(FarCell(column, row))));
         ConWriteLn(ShortStr("row ").Append(IntToStr(row)).Append(" [").Append(TrimBlanks(text)).Append("]"));
     }
 }

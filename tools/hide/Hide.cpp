@@ -6,6 +6,7 @@
 #include "common/ConOut.h"
 #include "common/DosFile.h"
 #include "common/DosVer.h"
+#include "common/FarList.h"
 #include "common/FilePath.h"
 #include "common/NumberText.h"
 #include "common/ToolFrame.h"
@@ -19,7 +20,9 @@ namespace {
 
 constexpr char Banner[] = "Velquor - Hide - Version 1.0";
 
-constexpr uint8_t kSearchAttributes = 0x33;  // read-only, hidden, directory, archive: never system files
+// Never system files.
+constexpr uint8_t kSearchAttributes =
+    dosfile::attr::kReadOnly | dosfile::attr::kHidden | dosfile::attr::kDirectory | dosfile::attr::kArchive;
 constexpr uint16_t kAbortExitCode = 99;
 using pc::keyboard::kCtrlC;
 using pc::keyboard::kEscape;
@@ -28,19 +31,12 @@ using pc::keyboard::kEscape;
 // whole ShortStr.
 constexpr uint32_t kEntryRoom = 260;
 
-// A HideEntry is a far heap block, so that thousands of them fit: the
-// segment of the next entry (0 after the last), then the name as a ShortStr
-// cut to its length.
-constexpr uint16_t kNextField = 0;
-constexpr uint16_t kNameField = 2;
-
 bool OptSubdirs;
 bool OptListOnly;
 bool OptUnhide;
 bool OptPrompt;
 ShortStr AttrErrorText;
-uint16_t firstEntry;
-uint16_t lastEntry;
+FarList entries;  // each record the name as a ShortStr cut to its length
 
 const char* KindWord() { return OptSubdirs ? "Subdirectory " : ""; }
 
@@ -60,34 +56,18 @@ const char* KindWord() { return OptSubdirs ? "Subdirectory " : ""; }
     runtime::ExitProgram(0);
 }
 
-uint16_t EntryBytes(uint8_t nameLength) { return uint16_t(kNameField + 1 + nameLength); }
-
 void AppendEntry(const ShortStr& name) {
-    uint16_t entry = runtime::HeapAllocate(EntryBytes(name.Length())).segment;
-    platform::PokeWord(platform::FarPtr{kNextField, entry}, 0);
-    platform::CopyFar(platform::FarPtr{kNameField, entry}, platform::AddressOf(&name), uint16_t(name.Length() + 1));
-    if (lastEntry == 0) firstEntry = entry;
-    else platform::PokeWord(platform::FarPtr{kNextField, lastEntry}, entry);
-    lastEntry = entry;
+    uint16_t bytes = uint16_t(name.Length() + 1);
+    platform::CopyFar(FarListRecord(FarListAppend(entries, bytes)), platform::AddressOf(&name), bytes);
 }
+
+uint16_t NameBytes(platform::FarPtr name) { return uint16_t(platform::PeekByte(name) + 1); }
 
 ShortStr EntryName(uint16_t entry) {
     ShortStr name;
-    platform::FarPtr field{kNameField, entry};
-    platform::CopyFar(platform::AddressOf(&name), field, uint16_t(platform::PeekByte(field) + 1));
+    platform::FarPtr record = FarListRecord(entry);
+    platform::CopyFar(platform::AddressOf(&name), record, NameBytes(record));
     return name;
-}
-
-uint16_t NextEntry(uint16_t entry) { return platform::PeekWord(platform::FarPtr{kNextField, entry}); }
-
-void FreeEntries() {
-    while (firstEntry != 0) {
-        uint16_t next = NextEntry(firstEntry);
-        runtime::HeapFree(platform::FarPtr{0, firstEntry},
-                          EntryBytes(platform::PeekByte(platform::FarPtr{kNameField, firstEntry})));
-        firstEntry = next;
-    }
-    lastEntry = 0;
 }
 
 bool PassesModeTest(uint8_t attributes) {
@@ -151,8 +131,9 @@ bool AskYesNo(const ShortStr& question, const char* textForNo) {
     ConWrite(question);
     uint8_t key;
     do {
-        key = ScrReadKey();
-        if (key >= 'a' && key <= 'z') key = uint8_t(key - 'a' + 'A');
+        // An extended key's scan code counts as a key of its own: Alt-F7
+        // (6Eh, "n") answers no.
+        key = ScrReadAnswer(ExtendedKey::ScanCodeIsAKey);
     } while (key != 'Y' && key != 'N' && key != kEscape && key != kCtrlC);
     if (key == 'N' && textForNo[0] != '\0') {
         ConWrite(textForNo);
@@ -175,7 +156,7 @@ void HandleFilespec(const ShortStr& filespec) {
     if (CollectMatches(filespec) == 0)
         ConWriteLn(ShortStr("No ").Append(KindWord()).Append("matching filespec - ").Append(filespec));
 
-    for (uint16_t entry = firstEntry; entry != 0; entry = NextEntry(entry)) {
+    for (uint16_t entry = entries.first; entry != 0; entry = FarListNext(entry)) {
         ShortStr name = EntryName(entry);
         bool answer = true;
         if (OptPrompt && !OptListOnly) {
@@ -198,7 +179,7 @@ void HandleFilespec(const ShortStr& filespec) {
             }
         }
     }
-    FreeEntries();
+    FarListFree(entries, NameBytes);
 }
 
 }  // namespace

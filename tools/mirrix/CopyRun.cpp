@@ -4,6 +4,7 @@
 #include "common/DosFile.h"
 #include "common/FilePath.h"
 #include "common/NumberText.h"
+#include "platform/Pc.h"
 #include "tools/mirrix/Mirrix.h"
 
 bool OutExists;
@@ -25,8 +26,11 @@ struct StampNumbers {
 StampNumbers Unpack(int32_t packed) {
     uint16_t date = uint16_t(uint32_t(packed) >> 16), time = uint16_t(packed);
     StampNumbers numbers;
-    numbers.date = int32_t(1980 + (date >> 9)) * 10000 + ((date >> 5) & 15) * 100 + (date & 31);
-    numbers.time = int32_t(time >> 11) * 10000 + ((time >> 5) & 63) * 100 + (time & 31) * 2;
+    using namespace pc::dos::stamp;
+    numbers.date = int32_t(kFirstYear + (date >> kYearShift)) * 10000 + ((date >> kMonthShift) & kMonthMask) * 100 +
+                   (date & kDayMask);
+    numbers.time = int32_t(time >> kHourShift) * 10000 + ((time >> kMinuteShift) & kMinuteMask) * 100 +
+                   (time & kTwoSecondsMask) * 2;
     return numbers;
 }
 

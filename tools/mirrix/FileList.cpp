@@ -1,7 +1,9 @@
 #include "tools/mirrix/FileList.h"
 
 #include "common/DosFile.h"
+#include "common/FarList.h"
 #include "common/FilePath.h"
+#include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "runtime/Heap.h"
 
@@ -11,23 +13,23 @@ constexpr uint8_t kNameMax = 128;
 constexpr uint8_t kExtMax = 3;
 
 // An entry: one paragraph of its own, its name and extension in a second
-// block beside it ("length, text" twice).
+// block beside it ("length, text" twice). The sort swaps all but the link
+// back, which the list's own link forward goes with.
 struct EntryRecord {
-    uint16_t prev;  // segments; 0 for none
-    uint16_t next;
+    uint16_t prev;  // entry segment; 0 for none
     uint16_t names;
     uint8_t attributes;
     int32_t time;
     int32_t size;
 } __attribute__((packed));
-static_assert(sizeof(EntryRecord) <= 16, "an entry fills one paragraph");
+static_assert(kFarRecordOffset + sizeof(EntryRecord) <= pc::memory::kParagraphBytes, "an entry fills one paragraph");
 
 struct EntryNames {
     ShortStr name;
     ShortStr ext;
 };
 
-uint16_t first, last;
+FarList entries;
 int16_t count;
 uint16_t cursor;        // entry segment, 0 on none
 int16_t cursorPosition;  // 1-based; 0 on none
@@ -36,12 +38,12 @@ platform::FarPtr At(uint16_t segment) { return platform::FarPtr{0, segment}; }
 
 EntryRecord ReadRecord(uint16_t entry) {
     EntryRecord record;
-    platform::CopyFar(platform::AddressOf(&record), At(entry), sizeof record);
+    platform::CopyFar(platform::AddressOf(&record), FarListRecord(entry), sizeof record);
     return record;
 }
 
 void WriteRecord(uint16_t entry, const EntryRecord& record) {
-    platform::CopyFar(At(entry), platform::AddressOf(&record), sizeof record);
+    platform::CopyFar(FarListRecord(entry), platform::AddressOf(&record), sizeof record);
 }
 
 uint16_t NamesBytes(uint8_t nameLength, uint8_t extLength) { return uint16_t(2 + nameLength + extLength); }
@@ -53,33 +55,29 @@ void ReadNames(uint16_t names, EntryNames& out) {
     platform::CopyFar(platform::AddressOf(&out.ext), ext, uint16_t(platform::PeekByte(ext) + 1));
 }
 
-void FreeEntry(uint16_t entry) {
-    EntryRecord record = ReadRecord(entry);
+// Frees the entry's names block; the list frees the entry.
+uint16_t FreeNames(platform::FarPtr entry) {
+    EntryRecord record = ReadRecord(entry.segment);
     uint8_t nameLength = platform::PeekByte(At(record.names));
     uint8_t extLength = platform::PeekByte(platform::FarPtr{uint16_t(nameLength + 1), record.names});
     runtime::HeapFree(At(record.names), NamesBytes(nameLength, extLength));
-    runtime::HeapFree(At(entry), sizeof(EntryRecord));
+    return sizeof(EntryRecord);
 }
 
 // Appends an entry; false when the heap cannot hold it.
 bool Append(const ShortStr& name, const ShortStr& ext, const dosfile::FindRecord& found) {
     uint16_t namesBytes = NamesBytes(name.Length(), ext.Length());
     // Two blocks: each needs its own run of whole paragraphs.
-    if (runtime::LargestFreeBlock() < uint32_t(namesBytes + 15) / 16 * 16 + 16) return false;
+    constexpr uint16_t kParagraph = pc::memory::kParagraphBytes;
+    if (runtime::LargestFreeBlock() < uint32_t(namesBytes + kParagraph - 1) / kParagraph * kParagraph + kParagraph)
+        return false;
     platform::FarPtr names = runtime::HeapAllocate(namesBytes);
     platform::CopyFar(names, platform::AddressOf(&name), uint16_t(name.Length() + 1));
     platform::CopyFar(platform::FarPtr{uint16_t(names.offset + name.Length() + 1), names.segment},
                       platform::AddressOf(&ext), uint16_t(ext.Length() + 1));
-    uint16_t entry = runtime::HeapAllocate(sizeof(EntryRecord)).segment;
-    WriteRecord(entry, EntryRecord{last, 0, names.segment, found.attributes, int32_t(found.time), int32_t(found.size)});
-    if (last != 0) {
-        EntryRecord previous = ReadRecord(last);
-        previous.next = entry;
-        WriteRecord(last, previous);
-    } else {
-        first = entry;
-    }
-    last = entry;
+    uint16_t previous = entries.last;
+    uint16_t entry = FarListAppend(entries, sizeof(EntryRecord));
+    WriteRecord(entry, EntryRecord{previous, names.segment, found.attributes, int32_t(found.time), int32_t(found.size)});
     ++count;
     return true;
 }
@@ -92,11 +90,11 @@ uint16_t Seek(int16_t i) {
         return 0;
     }
     if (cursorPosition == 0) {
-        cursor = first;
+        cursor = entries.first;
         cursorPosition = 1;
     }
     while (cursor != 0 && cursorPosition < i) {
-        cursor = ReadRecord(cursor).next;
+        cursor = FarListNext(cursor);
         ++cursorPosition;
     }
     while (cursor != 0 && cursorPosition > i) {
@@ -135,27 +133,14 @@ bool InOrder(SortKey key, uint16_t a, uint16_t b) {
 
 void SwapContents(uint16_t a, uint16_t b) {
     EntryRecord ra = ReadRecord(a), rb = ReadRecord(b);
-    WriteRecord(a, EntryRecord{ra.prev, ra.next, rb.names, rb.attributes, rb.time, rb.size});
-    WriteRecord(b, EntryRecord{rb.prev, rb.next, ra.names, ra.attributes, ra.time, ra.size});
+    WriteRecord(a, EntryRecord{ra.prev, rb.names, rb.attributes, rb.time, rb.size});
+    WriteRecord(b, EntryRecord{rb.prev, ra.names, ra.attributes, ra.time, ra.size});
 }
 
 }  // namespace
 
-void FileListStart() {
-    first = last = 0;
-    count = 0;
-    cursor = 0;
-    cursorPosition = 0;
-}
-
 void FileListClear() {
-    uint16_t entry = first;
-    while (entry != 0) {
-        uint16_t next = ReadRecord(entry).next;
-        FreeEntry(entry);
-        entry = next;
-    }
-    first = last = 0;
+    FarListFree(entries, FreeNames);
     count = 0;
     cursor = 0;
     cursorPosition = 0;
@@ -175,8 +160,8 @@ bool FileListBuild(const ShortStr& filespec, uint8_t attributes) {
         if (dot != 0) ext = leaf.Sub(uint16_t(dot + 1), kExtMax);
         if (!Append(name, ext, found)) return false;
     }
-    cursor = first;
-    cursorPosition = first != 0 ? 1 : 0;
+    cursor = entries.first;
+    cursorPosition = entries.first != 0 ? 1 : 0;
     return true;
 }
 
@@ -207,8 +192,8 @@ uint8_t FileListAttr(int16_t i) {
 
 void FileListSort(SortKey key) {
     if (count < 2) return;
-    uint16_t a = first;
-    uint16_t b = ReadRecord(a).next;
+    uint16_t a = entries.first;
+    uint16_t b = FarListNext(a);
     while (b != 0) {
         if (!InOrder(key, a, b)) {
             // Carry the entry back towards the front until it meets its place.
@@ -217,14 +202,14 @@ void FileListSort(SortKey key) {
                 SwapContents(a, b);
                 a = ReadRecord(a).prev;
                 if (a == 0) break;
-                b = ReadRecord(a).next;
+                b = FarListNext(a);
                 if (InOrder(key, a, b)) break;
             }
             a = remembered;
-            b = ReadRecord(a).next;
+            b = FarListNext(a);
             continue;
         }
         a = b;
-        b = ReadRecord(a).next;
+        b = FarListNext(a);
     }
 }

@@ -8,7 +8,6 @@
 
 enum class SortKey : uint8_t { None, Size, Date, Name, Ext };
 
-void FileListStart();  // start-up step: an empty list
 void FileListClear();
 // Lists what a search for `filespec` with `attributes` finds. False when memory
 // ran out before the last entry could be kept (the list is then incomplete).

@@ -141,15 +141,9 @@ void ProgramMain() {
     CmdLineStart();
     InitProgramPath();
     SaveOpenMode();
-    FileListStart();
     DosVerStart();
     ScrStart();
     ConOutStart();
-
-    OptDirOfInput = OptMustExist = OptForce = OptFlag = OptPause = OptPauseOnError = OptSizeLarger = OptTest = false;
-    BannerShown = false;
-    SortOrder = SortKey::None;
-    ExitCode = 0;
 
     if (!DosVersionSupported()) ReportAndExit(false, kDosVersionRequired);
     ReadOptions();

@@ -13,16 +13,6 @@ namespace {
 using pc::keyboard::kCtrlC;
 using pc::keyboard::kEscape;
 
-// One key, upper-cased; an extended key (0 and its scan code) reads as 0.
-uint8_t ReadAnswer() {
-    uint8_t key = ScrReadKey();
-    if (key == 0) {
-        ScrReadKey();
-        return 0;
-    }
-    return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key;
-}
-
 [[noreturn]] void Abort(const char* answer) {
     ConWriteLn(answer);
     ConWriteLn("*** Program aborted ***");
@@ -34,7 +24,8 @@ uint8_t ReadAnswer() {
 bool ConfirmUpdate() {
     ConWrite(ShortStr("Update ").Append(InName).Append(" to ").Append(OutName).Append("? "));
     for (;;) {
-        uint8_t key = ReadAnswer();
+        // An extended key reads as none of the answers, whatever its scan code.
+        uint8_t key = ScrReadAnswer(ExtendedKey::NoAnswer);
         if (key == kCtrlC) Abort(" No");
         if (key == 'Y') {
             ScrGoto(1, ScrRow());
@@ -56,7 +47,8 @@ void AskRecovery() {
     ConWrite("Abort, Bypass or Recopy (A/B/R): ");
     while (ScrKeyPressed()) ScrReadKey();
     for (;;) {
-        uint8_t key = ReadAnswer();
+        // An extended key reads as none of the answers, whatever its scan code.
+        uint8_t key = ScrReadAnswer(ExtendedKey::NoAnswer);
         if (key == 'A' || key == kCtrlC) Abort(" Abort");
         if (key == 'B') {
             ConWriteLn(" Bypass");

@@ -34,7 +34,7 @@ void DetectEms() {
     platform::Registers registers{};
     registers.ax = uint16_t(pc::dos::kGetVector << 8 | pc::interrupt::kExpandedMemory);
     platform::CallInterrupt(pc::interrupt::kDos, registers);
-    for (uint16_t i = 0; i < 8; ++i)
+    for (uint16_t i = 0; i < pc::ems::kDeviceNameLength; ++i)
         if (platform::PeekByte(platform::FarPtr{uint16_t(pc::ems::kDeviceNameOffset + i), registers.es}) !=
             uint8_t(pc::ems::kDeviceName[i]))
             return;

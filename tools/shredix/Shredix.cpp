@@ -21,8 +21,8 @@ constexpr uint16_t kWipeBufferSize = 1024;
 constexpr uint8_t kDodFinalPattern = 246;
 
 ShortStr WipeTarget;
-bool AskConfirm;
-bool EraseAfter;
+bool AskConfirm = true;
+bool EraseAfter = true;
 bool DodWipe;
 bool BannerShown;
 uint8_t WipeBuffer[kWipeBufferSize];
@@ -118,17 +118,14 @@ void VerifyPass(uint8_t pattern) {
     dosfile::Close(handle);
 }
 
-// An extended key's scan code is dropped with its zero: some equal the
-// codes of the answers (Shift-F6 gives "Y", Alt-2 "y", Alt-F7 "n").
 bool Confirmed() {
     for (;;) {
-        uint8_t key = ScrReadKey();
-        if (key == 0) {
-            ScrReadKey();
-            continue;
-        }
-        if (key == 'Y' || key == 'y') return true;
-        if (key == 'N' || key == 'n' || key == pc::keyboard::kCtrlC || key == pc::keyboard::kEscape) return false;
+        // An extended key reads as none of the answers: its scan code is
+        // dropped with its zero, so Shift-F6 ("Y"), Alt-2 ("y") and Alt-F7
+        // ("n") do not answer.
+        uint8_t key = ScrReadAnswer(ExtendedKey::NoAnswer);
+        if (key == 'Y') return true;
+        if (key == 'N' || key == pc::keyboard::kCtrlC || key == pc::keyboard::kEscape) return false;
     }
 }
 
@@ -148,12 +145,6 @@ void ProgramMain() {
     SaveOpenMode();
     InitProgramPath();
     ConOutStart();
-
-    WipeTarget = ShortStr();
-    AskConfirm = true;
-    EraseAfter = true;
-    DodWipe = false;
-    BannerShown = false;
 
     if (!DosVersionSupported()) {
         ShowLine(kDosVersionRequired);

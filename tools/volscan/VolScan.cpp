@@ -59,7 +59,7 @@ bool DriveInfoRead(uint16_t drive) {
     // DOS 2 lacks the call and sets the carry.
     if (!registers.carry()) {
         Drive.KindKnown = true;
-        Drive.Removable = registers.ax == 0;
+        Drive.Removable = registers.ax == pc::dos::kIoctlRemovable;
     }
 
     registers = platform::Registers{};
