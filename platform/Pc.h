@@ -198,6 +198,7 @@ constexpr uint8_t kTail = 2;         // far pointer: the command tail
 constexpr uint8_t kFirstFcb = 6;     // far pointers to the two file control blocks
 constexpr uint8_t kSecondFcb = 10;
 constexpr uint8_t kBlockBytes = 14;
+constexpr uint16_t kParentsEnvironment = 0;  // at kEnvironment
 }  // namespace exec
 
 // A packed date and time as directory entries and the time-stamp service
