@@ -21,12 +21,13 @@ constexpr uint16_t kFileExists = pc::dos::kErrorFileExists;
 
 // What a directory search leaves in the disk transfer area.
 struct FindRecord {
-    uint8_t reserved[21];  // DOS's own, for find next
+    uint8_t reserved[pc::dos::findrecord::kReservedBytes];  // DOS's own, for find next
     uint8_t attributes;
-    uint32_t time;         // packed: date in the high word
+    uint32_t time;  // packed: date in the high word
     uint32_t size;
-    char name[13];         // NUL-ended
+    char name[pc::dos::findrecord::kNameBytes];  // NUL-ended
 } __attribute__((packed));
+static_assert(sizeof(FindRecord) == pc::dos::findrecord::kRecordBytes, "DOS's layout of the record");
 
 uint16_t FindFirst(const ShortStr& filespec, uint8_t attributes, FindRecord& record);
 uint16_t FindNext(FindRecord& record);

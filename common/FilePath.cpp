@@ -20,8 +20,8 @@ ShortStr CopyKeptName;
 namespace {
 
 constexpr uint8_t kSplitDirMax = 67;
-constexpr uint8_t kSplitNameMax = 8;
-constexpr uint8_t kSplitExtMax = 4;
+constexpr uint8_t kSplitNameMax = pc::dos::kNameLength;
+constexpr uint8_t kSplitExtMax = 1 + pc::dos::kExtensionLength;  // with its dot
 constexpr uint16_t kCopyBufferSize = 65520;
 constexpr uint8_t kOrdinaryFiles = dosfile::attr::kArchive;  // search attribute: no hidden, system or directories
 
@@ -229,10 +229,10 @@ ShortStr TrueName(const ShortStr& name) {
         char c = expanded[i];
         if (c == '\\') {
             kept = 0;
-            limit = 8;
-        } else if (c == '.' && limit == 8) {
+            limit = pc::dos::kNameLength;
+        } else if (c == '.' && limit == pc::dos::kNameLength) {
             kept = 0;
-            limit = 3;
+            limit = pc::dos::kExtensionLength;
         } else if (kept++ >= limit) {
             continue;
         }

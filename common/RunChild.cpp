@@ -29,6 +29,7 @@ struct ExecParameters {
     platform::FarPtr firstFcb;
     platform::FarPtr secondFcb;
 } __attribute__((packed));
+static_assert(sizeof(ExecParameters) == pc::dos::exec::kBlockBytes, "DOS's layout of the block");
 
 // Blank file control blocks: the suite's children read their command tail.
 struct BlankFcb {
@@ -69,7 +70,7 @@ void RunChild(const ShortStr& program, const ShortStr& tail) {
         fcb = BlankFcb{};
         for (char& c : fcb.name) c = ' ';
     }
-    ExecParameters parameters{0, platform::AddressOf(tailText), platform::AddressOf(&fcbs[0]),
+    ExecParameters parameters{pc::dos::exec::kParentsEnvironment, platform::AddressOf(tailText), platform::AddressOf(&fcbs[0]),
                               platform::AddressOf(&fcbs[1])};
 
     runtime::SwapVectors();

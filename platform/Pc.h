@@ -8,14 +8,21 @@ namespace pc {
 
 namespace interrupt {
 constexpr uint8_t kDivideError = 0x00;
+constexpr uint8_t kProgramTerminate = 0x20;  // DOS's oldest way out, at the start of every prefix
 constexpr uint8_t kDos = 0x21;
 constexpr uint8_t kCtrlBreak = 0x23;
 constexpr uint8_t kCriticalError = 0x24;
+constexpr uint8_t kDosIdle = 0x28;  // DOS calls it while it waits for the console
 constexpr uint8_t kVideo = 0x10;
 constexpr uint8_t kKeyboard = 0x16;
 constexpr uint8_t kTimer = 0x1A;
 constexpr uint8_t kExpandedMemory = 0x67;
 }  // namespace interrupt
+
+// Instruction bytes the system itself puts in memory.
+namespace opcode {
+constexpr uint8_t kInt = 0xCD;  // followed by the interrupt's number
+}  // namespace opcode
 
 // DOS services: the function number goes in AH.
 namespace dos {
@@ -29,11 +36,13 @@ constexpr uint8_t kGetVersion = 0x30;
 constexpr uint8_t kGetVector = 0x35;
 constexpr uint8_t kDiskReset = 0x0D;  // writes out every buffer DOS holds
 constexpr uint8_t kSelectDrive = 0x0E;
+constexpr uint8_t kFewestDrives = 5;  // AL of kSelectDrive: DOS counts A: to E: at least
 constexpr uint8_t kOpenFcb = 0x0F;
 constexpr uint8_t kCreateFcb = 0x16;
 constexpr uint8_t kSetDta = 0x1A;
 constexpr uint8_t kGetDta = 0x2F;
 constexpr uint8_t kGetFreeSpace = 0x36;  // DL drive: 0 current, 1 A:, 2 B: ...
+constexpr uint8_t kKeepResident = 0x31;  // AL the return code, DX the paragraphs kept
 constexpr uint8_t kChangeDirectory = 0x3B;
 constexpr uint8_t kCreate = 0x3C;
 constexpr uint8_t kOpen = 0x3D;  // AL the open mode: access code in bits 0-2, sharing code in bits 4-6 (DOS 3+)
@@ -41,6 +50,7 @@ namespace access {
 constexpr uint8_t kRead = 0;
 constexpr uint8_t kWrite = 1;
 constexpr uint8_t kReadWrite = 2;
+constexpr uint8_t kMask = 0x07;  // the access code's bits of the open mode
 }  // namespace access
 namespace share {
 constexpr uint8_t kCompatibility = 0;
@@ -65,8 +75,11 @@ constexpr uint8_t kIoctl = 0x44;
 constexpr uint8_t kIoctlGetDeviceInfo = 0x00;  // in AL
 constexpr uint8_t kIoctlIsRemovable = 0x08;    // in AL, drive in BL; AX 0 removable, 1 fixed (DOS 3+)
 constexpr uint16_t kIoctlRemovable = 0;        // AX of kIoctlIsRemovable
+constexpr uint16_t kIoctlFixed = 1;
 constexpr uint8_t kCurrentDirectory = 0x47;
 constexpr uint8_t kCurrentDirectorySize = 64;  // bytes DOS may write: the path, NUL-ended, without drive and first backslash
+constexpr uint16_t kCurrentDirectoryDone = 0x0100;  // AX as MS-DOS leaves it after the path
+constexpr uint8_t kFreeBlock = 0x49;  // ES the block
 constexpr uint8_t kResizeBlock = 0x4A;
 constexpr uint8_t kExec = 0x4B;
 constexpr uint8_t kExecLoadAndRun = 0x00;  // in AL
@@ -76,7 +89,11 @@ constexpr uint8_t kFcbNameSize = 11;        // blank-padded name and extension, 
 constexpr uint8_t kFcbBytes = 37;           // a whole file control block
 constexpr uint16_t kEnvironmentMax = 32768; // bytes of an environment's strings
 constexpr uint8_t kTerminate = 0x4C;
-constexpr uint8_t kGetReturnCode = 0x4D;
+constexpr uint8_t kGetReturnCode = 0x4D;  // AL the child's code, AH how it ended:
+constexpr uint8_t kEndNormal = 0;
+constexpr uint8_t kEndCtrlC = 1;
+constexpr uint8_t kEndCriticalError = 2;
+constexpr uint8_t kEndResident = 3;
 constexpr uint8_t kFindFirst = 0x4E;
 constexpr uint8_t kFindNext = 0x4F;
 constexpr uint8_t kRename = 0x56;
@@ -93,9 +110,30 @@ constexpr uint8_t kFirstHandleService = 0x39;
 // and the program's own name behind its environment.
 constexpr uint8_t kThreeMajor = 3;
 
+// The handles a program starts with; the files it opens get the next ones.
+constexpr uint16_t kStandardInput = 0;
 constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kStandardError = 2;
+constexpr uint16_t kStandardAux = 3;
+constexpr uint16_t kStandardPrinter = 4;
+constexpr uint16_t kFirstFileHandle = 5;
+constexpr uint16_t kLastHandle = 19;  // 20 handles a program, unless it asks for more
+
 constexpr uint16_t kFreeSpaceFailed = 0xFFFF;  // AX of kGetFreeSpace: invalid drive or not ready
-constexpr uint16_t kDeviceInfoIsDevice = 0x0080;  // IOCTL device-information bit
+
+// The IOCTL device-information word (DX of kIoctlGetDeviceInfo). For a
+// device its high byte is that of the driver's attributes (driver::kCharacter,
+// driver::kIoctl); for a file the low bits hold its drive.
+constexpr uint16_t kDeviceInfoConsoleInput = 0x0001;
+constexpr uint16_t kDeviceInfoConsoleOutput = 0x0002;
+constexpr uint16_t kDeviceInfoNul = 0x0004;
+constexpr uint16_t kDeviceInfoClock = 0x0008;
+constexpr uint16_t kDeviceInfoSpecial = 0x0010;    // the console's fast output (interrupt 29h)
+constexpr uint16_t kDeviceInfoBinary = 0x0020;     // raw: no Ctrl-Z, Ctrl-C or tab handling
+constexpr uint16_t kDeviceInfoNotAtEnd = 0x0040;   // input: not at its end yet
+constexpr uint16_t kDeviceInfoIsDevice = 0x0080;
+constexpr uint16_t kDeviceInfoIoctl = 0x4000;      // takes IOCTL control strings
+constexpr uint16_t kDeviceInfoFileDrive = 0x003F;  // a file's drive: 0 A, 1 B, 2 C, ...
 
 constexpr uint16_t kErrorInvalidFunction = 1;
 constexpr uint16_t kErrorFileNotFound = 2;
@@ -136,7 +174,35 @@ constexpr uint8_t kVolume = 0x08;
 constexpr uint8_t kDirectory = 0x10;
 constexpr uint8_t kArchive = 0x20;
 constexpr uint8_t kDevice = 0x40;  // what a search reports for a character device's name
+// What set-attributes may change; the directory and volume bits are DOS's own.
+constexpr uint8_t kChangeable = kReadOnly | kHidden | kSystem | kArchive;
 }  // namespace attr
+
+// A file's name as directory entries hold it: 8 characters and 3 of extension.
+constexpr uint8_t kNameLength = 8;
+constexpr uint8_t kExtensionLength = 3;
+constexpr uint8_t kDirectoryEntryBytes = 32;
+
+// What a directory search leaves in the disk transfer area (43 bytes).
+namespace findrecord {
+constexpr uint8_t kReservedBytes = 21;  // DOS's own, for find next
+constexpr uint8_t kAttributes = 21;
+constexpr uint8_t kTime = 22;  // dword: the packed time, then the date
+constexpr uint8_t kSize = 26;  // dword
+constexpr uint8_t kName = 30;  // "NAME.EXT", NUL-ended
+constexpr uint8_t kNameBytes = 13;
+constexpr uint8_t kRecordBytes = 43;
+}  // namespace findrecord
+
+// The parameter block of kExecLoadAndRun (ES:BX).
+namespace exec {
+constexpr uint8_t kEnvironment = 0;  // word: the child's environment segment, 0 for a copy of the parent's
+constexpr uint8_t kTail = 2;         // far pointer: the command tail
+constexpr uint8_t kFirstFcb = 6;     // far pointers to the two file control blocks
+constexpr uint8_t kSecondFcb = 10;
+constexpr uint8_t kBlockBytes = 14;
+constexpr uint16_t kParentsEnvironment = 0;  // at kEnvironment
+}  // namespace exec
 
 // A packed date and time as directory entries and the time-stamp service
 // hold them: date in the high word, time in the low word.
@@ -150,13 +216,27 @@ constexpr uint8_t kHourShift = 11;  // of the time word
 constexpr uint8_t kMinuteShift = 5;
 constexpr uint16_t kMinuteMask = 63;
 constexpr uint16_t kTwoSecondsMask = 31;  // seconds are kept in twos
+constexpr uint8_t kDateShift = 16;  // of the dword: the date word above the time word
 }  // namespace stamp
 }  // namespace dos
+
+// A device driver's header, at the start of the driver: the next driver's
+// address (kLastDriver in the last), attributes, entry points, and for a
+// character device its name.
+namespace driver {
+constexpr uint16_t kNext = 0x00;  // far pointer
+constexpr uint32_t kLastDriver = 0xFFFFFFFF;
+constexpr uint16_t kAttributes = 0x04;
+constexpr uint16_t kName = 0x0A;
+constexpr uint16_t kHeaderBytes = 0x12;
+constexpr uint16_t kCharacter = 0x8000;  // attribute: a character device, not a block device
+constexpr uint16_t kIoctl = 0x4000;      // attribute: takes IOCTL control strings
+}  // namespace driver
 
 namespace ems {
 constexpr uint8_t kGetPageCounts = 0x42;
 constexpr uint8_t kStatusNotSupported = 0x84;
-constexpr uint16_t kDeviceNameOffset = 0x0A;  // name field of the manager's device header
+constexpr uint16_t kDeviceNameOffset = driver::kName;  // name field of the manager's device header
 constexpr uint8_t kDeviceNameLength = 8;
 constexpr char kDeviceName[] = "EMMXXXX0";
 constexpr uint16_t kPageKilobytes = 16;
@@ -202,14 +282,18 @@ constexpr uint8_t kGetMode = 0x0F;
 constexpr uint16_t kFontInfo = 0x1130;  // in AX; DL returns the rows less one
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kColour80 = 3;
+constexpr uint8_t kLast40ColumnMode = 1;  // modes 0 and 1 have 40 columns
 constexpr uint16_t kMonochromeSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint16_t kTextBufferBytes = 0x8000;  // a colour adapter's text pages
+constexpr uint16_t kColourCursorShape = 0x0607;  // CX of kGetCursor: start and end scan line, an underline
 constexpr uint8_t kBell = 7;
 constexpr uint16_t kBiosMode = 0x49;      // data-area byte
 constexpr uint16_t kBiosColumns = 0x4A;   // data-area word
 constexpr uint16_t kBiosCursor = 0x50;    // data-area word for page 0: column, row
 constexpr uint16_t kBiosRows = 0x84;      // data-area byte: rows less one (EGA and later; 0 before)
 constexpr uint8_t kStandardRows = 25;
+constexpr uint8_t kColour40Columns = 40;
 constexpr uint8_t kColour80Columns = 80;
 constexpr uint8_t kGraphics320x200 = 0x13;  // VGA, 256 colours
 // A text cell's attribute: foreground colour in bits 0-3 (bit 3 the bright
@@ -221,6 +305,7 @@ constexpr uint8_t kBackground = 0x70;
 constexpr uint8_t kBackgroundShift = 4;
 constexpr uint8_t kColourMask = 0x07;  // a background colour: no bright half
 constexpr uint8_t kBlink = 0x80;
+constexpr uint8_t kNormal = 0x07;  // light grey on black, as DOS and the BIOS clear the screen
 }  // namespace attribute
 // The sixteen text colours.
 namespace colour {
@@ -286,6 +371,7 @@ constexpr uint8_t kAlt2 = 0x79;
 }  // namespace keyboard
 
 namespace psp {
+constexpr uint16_t kTerminateCall = 0x00;  // opcode::kInt, interrupt::kProgramTerminate
 constexpr uint16_t kCommandTail = 0x80;  // length byte, then the text
 constexpr uint16_t kMemoryTop = 0x02;
 constexpr uint16_t kParagraphs = 0x10;   // size of the prefix
@@ -298,10 +384,23 @@ constexpr uint8_t kCommandTailMostRead = 127;
 constexpr uint16_t kDefaultTransferArea = 0x80;
 }  // namespace psp
 
+// Behind an environment's strings: the NUL that closes them, a word that
+// counts the strings after it (1), and from DOS 3 on the program's own full
+// name, NUL-ended. Offsets from the closing NUL.
+namespace environment {
+constexpr uint16_t kCountAfterEnd = 1;
+constexpr uint16_t kNameAfterEnd = 3;
+}  // namespace environment
+
 // Bits of the flags register that services answer in.
 namespace flags {
 constexpr uint16_t kCarry = 0x0001;  // DOS: the call failed, the error in AX
 constexpr uint16_t kZero = 0x0040;   // keyboard status: no key waiting
+// Bits 12-15: I/O privilege level (12-13), nested task (14) and a reserved
+// bit. An 8086, 8088 or 80186 keeps all four set; an 80286 in real mode
+// keeps 12-14 clear; an 80386 lets a program change them.
+constexpr uint16_t kTopBits = 0xF000;
+constexpr uint16_t kPrivilegeAndNestedTask = 0x7000;
 }  // namespace flags
 
 // Real-mode memory: segments start every paragraph and reach 64 KB.
@@ -309,6 +408,16 @@ namespace memory {
 constexpr uint16_t kParagraphBytes = 16;
 constexpr uint8_t kParagraphShift = 4;
 constexpr uint32_t kSegmentParagraphs = 0x1000;
+constexpr uint16_t kConventionalTop = 0xA000;  // segment: 640 KB, where video memory starts
+constexpr uint32_t kMegabyte = 0x100000;  // what 20 address lines reach
+// Above it, the 64 KB that segment FFFFh reaches with the A20 line on (all
+// but its last 16 bytes).
+constexpr uint32_t kHighMemoryBytes = 0x10000;
 }  // namespace memory
+
+// The I/O ports.
+namespace port {
+constexpr uint8_t kNothingThere = 0xFF;  // what a port no device answers reads as
+}  // namespace port
 
 }  // namespace pc

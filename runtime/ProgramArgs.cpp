@@ -91,8 +91,9 @@ ShortStr EnvironmentValue(const char* name) {
 
 ShortStr ProgramNameBehindEnvironment() {
     uint16_t end = EnvironmentEnd();
-    uint16_t count = uint16_t(EnvironmentByte(uint16_t(end + 1)) | EnvironmentByte(uint16_t(end + 2)) << 8);
-    return count == 0 ? ShortStr() : TextAt(uint16_t(end + 3));
+    const uint16_t countAt = uint16_t(end + pc::environment::kCountAfterEnd);
+    uint16_t count = uint16_t(EnvironmentByte(countAt) | EnvironmentByte(uint16_t(countAt + 1)) << 8);
+    return count == 0 ? ShortStr() : TextAt(uint16_t(end + pc::environment::kNameAfterEnd));
 }
 
 }  // namespace runtime

@@ -35,7 +35,7 @@ void CallInterrupt(uint8_t number, Registers& registers) { DosCallInterrupt(numb
 FarPtr AddressOf(const void* nearObject) { return FarPtr{NearOffset(nearObject), DataSegment()}; }
 
 void* NearPointer(FarPtr address) {
-    return reinterpret_cast<void*>(uint32_t(uint16_t(address.segment - DataSegment())) * 16 + address.offset);
+    return reinterpret_cast<void*>(uint32_t(uint16_t(address.segment - DataSegment())) * pc::memory::kParagraphBytes + address.offset);
 }
 
 uint8_t PeekByte(FarPtr address) {
@@ -96,8 +96,8 @@ void FillFarWords(FarPtr destination, uint16_t value, uint16_t count) {
 
 void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count) {
     if (count == 0) return;
-    uint32_t from = uint32_t(source.segment) * 16 + source.offset;
-    uint32_t to = uint32_t(destination.segment) * 16 + destination.offset;
+    uint32_t from = uint32_t(source.segment) * pc::memory::kParagraphBytes + source.offset;
+    uint32_t to = uint32_t(destination.segment) * pc::memory::kParagraphBytes + destination.offset;
     // A destination inside the source above its start is copied from the
     // last word down, lest the copy overwrite words it has still to read.
     uint8_t downwards = to > from && to < from + uint32_t(count) * 2;
@@ -129,7 +129,7 @@ void OutPort(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"
 
 ProgramLayout Layout() {
     uint16_t data = DataSegment();
-    return ProgramLayout{DosPrefixSegment, data, uint16_t(data + (uint32_t(__stack_end) >> 4)), DosMemoryTop};
+    return ProgramLayout{DosPrefixSegment, data, uint16_t(data + (uint32_t(__stack_end) >> pc::memory::kParagraphShift)), DosMemoryTop};
 }
 
 FarPtr HandlerAddress(Handler handler) {

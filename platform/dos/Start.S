@@ -22,6 +22,13 @@
         .set    CRITICAL_OLDER_SERVICE, 0xFFFF  # dos::kCriticalErrorOlderService
         .set    PSP_MEMORY_TOP, 0x02            # psp::kMemoryTop
         .set    FLAG_CARRY, 0x0001              # flags::kCarry
+        .set    FLAGS_TOP_BITS, 0xF000          # flags::kTopBits: bits 12-15
+        .set    FLAGS_BELOW_TOP_BITS, 0x0FFF    # all but flags::kTopBits
+        .set    FLAGS_IOPL_NT, 0x7000           # flags::kPrivilegeAndNestedTask: bits 12-14
+        .set    INT_FRAME_BYTES, 6              # what INT pushes: IP, CS, flags
+        .set    INT_FRAME_FLAGS, 4              # the flags word in it
+        .set    VECTOR_SHIFT, 2                 # a vector is a far pointer: 4 bytes
+        .set    VECTOR_SEGMENT, 2               # offset word first, then the segment
 
         .code16
         .arch i8086,nojumps
@@ -32,20 +39,20 @@ _start:
         pushfw                          # the loader's flags, put back after the probe
         pushfw
         popw    %ax
-        andw    $0x0FFF, %ax            # bits 12-15 cannot be cleared on an 8086/8088/80186
+        andw    $FLAGS_BELOW_TOP_BITS, %ax  # bits 12-15 cannot be cleared on an 8086/8088/80186
         pushw   %ax
         popfw
         pushfw
         popw    %ax
-        andw    $0xF000, %ax
-        cmpw    $0xF000, %ax
+        andw    $FLAGS_TOP_BITS, %ax
+        cmpw    $FLAGS_TOP_BITS, %ax
         je      .Lnot386
-        movw    $0x7000, %ax            # an 80286 in real mode cannot set bits 12-14
+        movw    $FLAGS_IOPL_NT, %ax     # an 80286 in real mode cannot set bits 12-14
         pushw   %ax
         popfw
         pushfw
         popw    %ax
-        testw   $0x7000, %ax
+        testw   $FLAGS_IOPL_NT, %ax
         jz      .Lnot386
         popfw
         jmp     .Lis386
@@ -130,7 +137,7 @@ DosCtrlBreakHandler:
         .globl DosDivideErrorHandler
 DosDivideErrorHandler:
         popw    %ax                     # offset of the faulting instruction
-        addw    $4, %sp                 # its segment (always ours) and the flags
+        addw    $(INT_FRAME_BYTES - 2), %sp  # its segment (always ours) and the flags
         movw    %cs:DataSegmentInCode, %dx
         movw    %dx, %ds
         movw    %dx, %es
@@ -166,7 +173,7 @@ DosCriticalErrorHandler:
         iret
 
 .Lreturn_into_program:
-        addw    $6, %sp                 # abandon the return into DOS
+        addw    $INT_FRAME_BYTES, %sp   # abandon the return into DOS
         movw    %sp, %bp
         movw    %di, %ax                # low byte: the critical-error code
         xorb    %ah, %ah
@@ -190,7 +197,7 @@ DosCriticalErrorHandler:
         popw    %ax
         pushw   %bp
         movw    %sp, %bp
-        orw     $FLAG_CARRY, 6(%bp)     # carry in the program's flags
+        orw     $FLAG_CARRY, 2+INT_FRAME_FLAGS(%bp)  # carry in the program's flags, above BP
         popw    %bp
         iret
 
@@ -213,10 +220,10 @@ DosCallInterrupt:
         pushl   %edi
         pushl   %edx                    # the Registers record
         movzbw  %al, %bx
-        shlw    $2, %bx
+        shlw    $VECTOR_SHIFT, %bx
         xorw    %ax, %ax
         movw    %ax, %es
-        pushw   %es:2(%bx)              # handler segment
+        pushw   %es:VECTOR_SEGMENT(%bx) # handler segment
         pushw   %es:(%bx)               # handler offset
         movw    %dx, %si
         movw    0(%si), %ax

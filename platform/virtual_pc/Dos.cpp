@@ -18,7 +18,8 @@ using platform::Registers;
 
 namespace {
 
-constexpr uint16_t kDosEntrySegment = 0x0070;
+// Standard output redirected: a file on drive C:, written to.
+constexpr uint16_t kFileOnDriveC = uint16_t('C' - 'A');
 
 // Days since 1 March of year 0, in the proleptic Gregorian calendar.
 int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
@@ -32,7 +33,7 @@ int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
 }  // namespace
 
 void VirtualPc::InstallDos() {
-    FarPtr dos{uint16_t(pc::interrupt::kDos * 16), kDosEntrySegment};
+    FarPtr dos{uint16_t(pc::interrupt::kDos * layout::kEntrySpacing), layout::kDos};
     AttachService(dos, [this](Registers& r) { Dos(r); });
     SetVector(pc::interrupt::kDos, dos);
 }
@@ -117,9 +118,9 @@ void VirtualPc::PrepareProgram(const std::string& commandTail) {
     if (commandTail.size() > pc::psp::kCommandTailMostText)
         throw RigError("a command tail holds at most " + std::to_string(pc::psp::kCommandTailMostText) + " characters");
     const uint16_t psp = layout::kPrefix;
-    std::memset(&Byte(psp, 0), 0, pc::psp::kParagraphs * 16);
-    Byte(psp, 0) = 0xCD;  // INT 20h, as DOS puts it there
-    Byte(psp, 1) = 0x20;
+    std::memset(&Byte(psp, 0), 0, pc::psp::kParagraphs * pc::memory::kParagraphBytes);
+    Byte(psp, pc::psp::kTerminateCall) = pc::opcode::kInt;
+    Byte(psp, pc::psp::kTerminateCall + 1) = pc::interrupt::kProgramTerminate;
     Byte(psp, pc::psp::kMemoryTop) = uint8_t(memoryTop_);
     Byte(psp, pc::psp::kMemoryTop + 1) = uint8_t(memoryTop_ >> 8);
     Byte(psp, pc::psp::kEnvironment) = uint8_t(layout::kEnvironment);
@@ -131,7 +132,7 @@ void VirtualPc::PrepareProgram(const std::string& commandTail) {
     std::string environment;
     for (const std::string& variable : environment_) environment += variable + '\0';
     environment += std::string("\0\1\0", 3) + programPath_ + '\0';
-    if (environment.size() > uint32_t(layout::kPrefix - layout::kEnvironment) * 16)
+    if (environment.size() > uint32_t(layout::kPrefix - layout::kEnvironment) * pc::memory::kParagraphBytes)
         throw RigError("the environment does not fit below the program");
     std::memcpy(&Byte(layout::kEnvironment, 0), environment.data(), environment.size());
 }
@@ -140,7 +141,7 @@ void VirtualPc::PrepareProgram(const std::string& commandTail) {
 
 void VirtualPc::Dos(Registers& r) {
     SetCarry(r, false);
-    bool console = (r.ah() == pc::dos::kWriteHandle && r.bx <= 4) ||
+    bool console = (r.ah() == pc::dos::kWriteHandle && r.bx <= pc::dos::kStandardPrinter) ||
                    (r.ah() == pc::dos::kIoctl && r.al() == pc::dos::kIoctlGetDeviceInfo);
     if (!console && files_->Serve(r)) return;
     switch (r.ah()) {
@@ -194,8 +195,8 @@ void VirtualPc::Dos(Registers& r) {
 void VirtualPc::DosWrite(Registers& r) {
     std::string bytes(reinterpret_cast<const char*>(Resolve(FarPtr{r.dx, r.ds}, r.cx)), r.cx);
     switch (r.bx) {
-        case 1: WriteStdOut(bytes, r); break;
-        case 2:
+        case pc::dos::kStandardOutput: WriteStdOut(bytes, r); break;
+        case pc::dos::kStandardError:
             stderr_ += bytes;
             r.ax = r.cx;
             break;
@@ -237,7 +238,7 @@ void VirtualPc::ShowOnScreen(const std::string& text) {
         std::memmove(screen, screen + columns * 2, size_t(videoRows_ - 1) * columns * 2);
         for (uint8_t c = 0; c < columns; ++c) {
             screen[((videoRows_ - 1) * columns + c) * 2] = ' ';
-            screen[((videoRows_ - 1) * columns + c) * 2 + 1] = 0x07;
+            screen[((videoRows_ - 1) * columns + c) * 2 + 1] = pc::video::attribute::kNormal;
         }
     };
     for (char c : text) {
@@ -284,8 +285,9 @@ void VirtualPc::DosResize(Registers& r) {
 void VirtualPc::DosExec(Registers& r) {
     if (r.al() != pc::dos::kExecLoadAndRun) throw RigError("load-and-execute subfunction " + Hex(r.al(), 2) + "h");
     std::string name = ReadText(FarPtr{r.dx, r.ds}, '\0', 128);
-    const uint8_t* parameters = Resolve(FarPtr{r.bx, r.es}, 14);
-    FarPtr tailAddress{uint16_t(parameters[2] | parameters[3] << 8), uint16_t(parameters[4] | parameters[5] << 8)};
+    const uint8_t* parameters = Resolve(FarPtr{r.bx, r.es}, pc::dos::exec::kBlockBytes);
+    const uint8_t* tailPointer = parameters + pc::dos::exec::kTail;
+    FarPtr tailAddress{uint16_t(tailPointer[0] | tailPointer[1] << 8), uint16_t(tailPointer[2] | tailPointer[3] << 8)};
     uint8_t tailLength = *Resolve(tailAddress, 1);
     std::string tail(reinterpret_cast<const char*>(Resolve(FarPtr{uint16_t(tailAddress.offset + 1), tailAddress.segment},
                                                            tailLength)), tailLength);
@@ -304,7 +306,7 @@ void VirtualPc::DosExec(Registers& r) {
     childRuns_.push_back(ChildRun{name, tail, free, RuntimeVectorsInPlace()});
     ChildEnd end = child->second.program(childRuns_.back());
     returnWord_ = uint16_t(end.kind << 8 | end.code);
-    if (end.kind == 3) freeEnd_ = uint16_t(blockEnd_ + end.residentParagraphs);
+    if (end.kind == pc::dos::kEndResident) freeEnd_ = uint16_t(blockEnd_ + end.residentParagraphs);
 }
 
 void VirtualPc::DosIoctl(Registers& r) {
@@ -313,12 +315,12 @@ void VirtualPc::DosIoctl(Registers& r) {
         r.dx = files_->DeviceInfo(r.bx);
         return;
     }
-    if (r.bx > 4) {
+    if (r.bx > pc::dos::kStandardPrinter) {
         Fail(r, pc::dos::kErrorInvalidHandle);
         return;
     }
-    bool device = r.bx != 1 || stdoutKind_ == StdOut::Device;
-    r.dx = device ? 0x80D3 : 0x0002;  // console device; or a file on drive C:
+    bool device = r.bx != pc::dos::kStandardOutput || stdoutKind_ == StdOut::Device;
+    r.dx = device ? deviceinfo::kConsole : kFileOnDriveC;
 }
 
 // --- What DOS calls through the vectors the run time takes over
@@ -330,7 +332,7 @@ void VirtualPc::CtrlBreak() {
 
 VirtualPc::CriticalAnswer VirtualPc::RaiseCriticalError(uint8_t code) {
     Registers r{};
-    if (dosMajor_ >= 3) r.setAh(pc::dos::kCriticalFailAllowed);
+    if (dosMajor_ >= pc::dos::kThreeMajor) r.setAh(pc::dos::kCriticalFailAllowed);
     r.di = code;
     try {
         Interrupt(pc::interrupt::kCriticalError, r);

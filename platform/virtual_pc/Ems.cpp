@@ -14,12 +14,14 @@ void VirtualPc::InstallEms(uint16_t freePages, uint16_t totalPages, const std::s
     // A character-device header with the manager's name, its interrupt 67h
     // entry just behind it.
     const uint16_t segment = layout::kDriverArea;
-    for (int i = 0; i < 4; ++i) Byte(segment, uint16_t(i)) = 0xFF;
-    Byte(segment, 4) = 0x00;
-    Byte(segment, 5) = 0xC0;
-    for (size_t i = 0; i < 8; ++i)
+    const uint32_t next = pc::driver::kLastDriver;
+    const uint16_t attributes = pc::driver::kCharacter | pc::driver::kIoctl;
+    for (uint16_t i = 0; i < 4; ++i) Byte(segment, uint16_t(pc::driver::kNext + i)) = uint8_t(next >> (8 * i));
+    Byte(segment, pc::driver::kAttributes) = uint8_t(attributes);
+    Byte(segment, pc::driver::kAttributes + 1) = uint8_t(attributes >> 8);
+    for (size_t i = 0; i < pc::ems::kDeviceNameLength; ++i)
         Byte(segment, uint16_t(pc::ems::kDeviceNameOffset + i)) = i < name.size() ? uint8_t(name[i]) : ' ';
-    FarPtr entry{0x0012, segment};
+    FarPtr entry{pc::driver::kHeaderBytes, segment};
     AttachService(entry, [freePages, totalPages](Registers& r) {
         if (r.ah() == pc::ems::kGetPageCounts) {
             r.setAh(0);

@@ -16,8 +16,6 @@ namespace {
 
 using namespace pc::dos;
 
-constexpr uint16_t kFirstFileHandle = 5;
-constexpr uint16_t kLastHandle = 19;
 constexpr uint8_t kSearchMark = 0xA5;  // in the reserved part of a search record
 
 void SetCarry(Registers& r, bool carry) {
@@ -39,8 +37,8 @@ std::string EightThree(const std::string& part) {
     for (char c : part) upper += Upper(c);
     size_t dot = upper.find('.');
     std::string name = upper.substr(0, dot), ext = dot == std::string::npos ? "" : upper.substr(dot + 1);
-    if (name.size() > 8) name.resize(8);
-    if (ext.size() > 3) ext.resize(3);
+    if (name.size() > kNameLength) name.resize(kNameLength);
+    if (ext.size() > kExtensionLength) ext.resize(kExtensionLength);
     return ext.empty() ? name : name + "." + ext;
 }
 
@@ -48,8 +46,8 @@ std::string EightThree(const std::string& part) {
 std::string Field(const std::string& name) {
     size_t dot = name.find('.');
     std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    base.resize(8, ' ');
-    ext.resize(3, ' ');
+    base.resize(kNameLength, ' ');
+    ext.resize(kExtensionLength, ' ');
     return base + ext;
 }
 
@@ -71,13 +69,13 @@ std::string PatternField(const std::string& pattern) {
         out.resize(width, ' ');
         return out;
     };
-    return expand(base, 8) + expand(ext, 3);
+    return expand(base, kNameLength) + expand(ext, kExtensionLength);
 }
 
 bool Matches(const std::string& patternField, const std::string& name) {
     std::string field = Field(name);
-    if (name == "." || name == "..") field = std::string(name) + std::string(11 - name.size(), ' ');
-    for (size_t i = 0; i < 11; ++i)
+    if (name == "." || name == "..") field = std::string(name) + std::string(kFcbNameSize - name.size(), ' ');
+    for (size_t i = 0; i < kFcbNameSize; ++i)
         if (patternField[i] != '?' && patternField[i] != field[i]) return false;
     return true;
 }
@@ -101,9 +99,10 @@ std::string DeviceNamed(const std::string& name) {
 }  // namespace
 
 uint32_t PackedTime(int year, int month, int day, int hour, int minute, int second) {
-    uint32_t date = uint32_t((year - 1980) << 9 | month << 5 | day);
-    uint32_t time = uint32_t(hour << 11 | minute << 5 | second / 2);
-    return date << 16 | time;
+    using namespace stamp;
+    uint32_t date = uint32_t((year - kFirstYear) << kYearShift | month << kMonthShift | day);
+    uint32_t time = uint32_t(hour << kHourShift | minute << kMinuteShift | second / 2);
+    return date << kDateShift | time;
 }
 
 struct FileSystem::Node {
@@ -127,7 +126,7 @@ struct FileSystem::Node {
     }
     // A subdirectory's own clusters: 32 bytes an entry, "." and ".." included.
     uint32_t Clusters(uint32_t clusterBytes, size_t slots) const {
-        uint32_t bytes = uint32_t(slots + 2) * 32;
+        uint32_t bytes = uint32_t(slots + 2) * kDirectoryEntryBytes;
         return std::max<uint32_t>(1, (bytes + clusterBytes - 1) / clusterBytes);
     }
     void Free(const Node* node) {
@@ -560,7 +559,7 @@ bool FileSystem::Serve(Registers& r) {
         case kSelectDrive: {  // select drive
             if (DriveOf(char('A' + r.dx % 256)) != nullptr) currentDrive_ = char('A' + r.dx % 256);
             char last = drives_.rbegin()->first;
-            r.setAl(uint8_t(std::max(5, last - 'A' + 1)));
+            r.setAl(uint8_t(std::max<int>(kFewestDrives, last - 'A' + 1)));
             return true;
         }
         case kGetCurrentDrive: r.setAl(uint8_t(currentDrive_ - 'A')); return true;
@@ -608,7 +607,7 @@ void FileSystem::FreeSpace(Registers& r) {
 }
 
 void FileSystem::Removable(Registers& r) {
-    if (machine_.DosMajor() < 3) {
+    if (machine_.DosMajor() < kThreeMajor) {
         Fail(r, kErrorInvalidFunction);
         return;
     }
@@ -618,7 +617,7 @@ void FileSystem::Removable(Registers& r) {
         Fail(r, kErrorInvalidDrive);
         return;
     }
-    r.ax = drive->setup.removable ? 0 : 1;
+    r.ax = drive->setup.removable ? kIoctlRemovable : kIoctlFixed;
 }
 
 void FileSystem::CurrentDirectory(Registers& r) {
@@ -629,9 +628,9 @@ void FileSystem::CurrentDirectory(Registers& r) {
         return;
     }
     if (DriveFails(*drive, false, kCurrentDirectory, r)) return;
-    uint8_t* buffer = machine_.Resolve(FarPtr{r.si, r.ds}, 64);
+    uint8_t* buffer = machine_.Resolve(FarPtr{r.si, r.ds}, kCurrentDirectorySize);
     std::memcpy(buffer, drive->currentDirectory.c_str(), drive->currentDirectory.size() + 1);
-    r.ax = 0x0100;
+    r.ax = kCurrentDirectoryDone;
 }
 
 void FileSystem::ChangeDirectory(Registers& r) {
@@ -650,13 +649,13 @@ void FileSystem::ChangeDirectory(Registers& r) {
 
 void FileSystem::CreateFile(Registers& r) {
     const uint8_t service = r.ah();
-    if (service == kCreateNew && machine_.DosMajor() < 3) throw RigError("create-new (5Bh) asked of DOS 2");
+    if (service == kCreateNew && machine_.DosMajor() < kThreeMajor) throw RigError("create-new (5Bh) asked of DOS 2");
     std::string name = ReadName(r.ds, r.dx);
     Resolved resolved = Resolve(name, true);
     std::string full = resolved.error == 0 && !resolved.parts.empty() ? resolved.Full() : name;
     if (Injected(service, full, r)) return;
     if (!DeviceNamed(name).empty()) {  // a create opens the device
-        OpenDevice(DeviceNamed(name), 2, r);
+        OpenDevice(DeviceNamed(name), access::kReadWrite, r);
         return;
     }
     if (resolved.error != 0 || resolved.parts.empty() || HasWildCards(name)) {
@@ -702,7 +701,7 @@ void FileSystem::CreateFile(Registers& r) {
         parent->Place(node);
     }
     node->bytes.clear();
-    node->attributes = uint8_t((r.cx & 0x27) | attr::kArchive);
+    node->attributes = uint8_t((r.cx & attr::kChangeable) | attr::kArchive);
     node->time = NowPacked();
     uint16_t handle = kFirstFileHandle;
     while (handles_.count(handle) != 0) ++handle;
@@ -710,7 +709,7 @@ void FileSystem::CreateFile(Registers& r) {
         Fail(r, kErrorTooManyOpenFiles);
         return;
     }
-    handles_[handle] = Handle{node, full, resolved.drive, 2};
+    handles_[handle] = Handle{node, full, resolved.drive, access::kReadWrite};
     r.ax = handle;
 }
 
@@ -720,12 +719,12 @@ void FileSystem::OpenFile(Registers& r) {
     std::string full = resolved.error == 0 ? resolved.Full() : name;
     if (Injected(kOpen, full, r)) return;
     uint8_t mode = r.al();
-    if ((machine_.DosMajor() < 3 && mode > 2) || (mode & 7) > 2) {
+    if ((machine_.DosMajor() < kThreeMajor && mode > access::kReadWrite) || (mode & access::kMask) > access::kReadWrite) {
         Fail(r, kErrorInvalidAccess);
         return;
     }
     if (!DeviceNamed(name).empty()) {
-        OpenDevice(DeviceNamed(name), uint8_t(mode & 7), r);
+        OpenDevice(DeviceNamed(name), uint8_t(mode & access::kMask), r);
         return;
     }
     if (resolved.error != 0) {
@@ -746,8 +745,8 @@ void FileSystem::OpenFile(Registers& r) {
         Fail(r, kErrorFileNotFound);
         return;
     }
-    uint8_t access = mode & 7;
-    if (node->IsDirectory() || (access != 0 && (node->attributes & attr::kReadOnly) != 0)) {
+    uint8_t access = mode & pc::dos::access::kMask;
+    if (node->IsDirectory() || (access != pc::dos::access::kRead && (node->attributes & attr::kReadOnly) != 0)) {
         Fail(r, kErrorAccessDenied);
         return;
     }
@@ -776,9 +775,9 @@ void FileSystem::OpenDevice(const std::string& device, uint8_t access, Registers
 uint16_t FileSystem::DeviceInfo(uint16_t handle) const {
     const Handle& file = handles_.at(handle);
     if (file.device.empty()) return uint16_t(file.drive->letter - 'A');  // a file, and its drive
-    if (file.device == "CON") return 0x80D3;
-    if (file.device == "NUL") return 0x8084;
-    return 0x80C0;
+    if (file.device == "CON") return deviceinfo::kConsole;
+    if (file.device == "NUL") return deviceinfo::kNul;
+    return deviceinfo::kCharacterDevice;
 }
 
 void FileSystem::CloseFile(Registers& r) {
@@ -805,7 +804,7 @@ void FileSystem::ReadFile(Registers& r) {
     Handle& file = handle->second;
     if (Injected(kReadHandle, file.fullName, r)) return;
     bool garble = std::exchange(garbleRead_, false);
-    if (file.access == 1 || file.device == "CON") {  // no keyboard input through the console here
+    if (file.access == access::kWrite || file.device == "CON") {  // no keyboard input through the console here
         Fail(r, kErrorAccessDenied);
         return;
     }
@@ -836,7 +835,7 @@ void FileSystem::WriteFile(Registers& r) {
     r.ax = 0xFFFF;
     if (Injected(kWriteHandle, file.fullName, r)) return;
     uint32_t allowed = r.ax == 0xFFFF ? r.cx : std::min<uint32_t>(r.ax, r.cx);
-    if (file.access == 0) {
+    if (file.access == access::kRead) {
         Fail(r, kErrorAccessDenied);
         return;
     }
@@ -877,7 +876,9 @@ void FileSystem::Seek(Registers& r) {
     Handle& file = handle->second;
     if (Injected(kSeek, file.fullName, r)) return;
     int64_t offset = int32_t(uint32_t(r.cx) << 16 | r.dx);
-    int64_t base = r.al() == 0 ? 0 : r.al() == 1 ? file.position : int64_t(file.node->bytes.size());
+    int64_t base = r.al() == kSeekFromStart     ? 0
+                   : r.al() == kSeekFromCurrent ? file.position
+                                                : int64_t(file.node->bytes.size());
     file.position = uint32_t(base + offset);
     r.ax = uint16_t(file.position);
     r.dx = uint16_t(file.position >> 16);
@@ -920,7 +921,7 @@ void FileSystem::Attributes(Registers& r) {
         Fail(r, resolved.error != 0 ? kErrorPathNotFound : kErrorFileNotFound);
         return;
     }
-    if (DriveFails(*resolved.drive, r.al() == 1, kAttributes, r)) return;
+    if (DriveFails(*resolved.drive, r.al() == kAttributesSet, kAttributes, r)) return;
     std::string leaf;
     if (Parent(full, leaf, false) == nullptr) {
         Fail(r, kErrorPathNotFound);
@@ -931,12 +932,12 @@ void FileSystem::Attributes(Registers& r) {
         Fail(r, kErrorFileNotFound);
         return;
     }
-    if (r.al() == 0) {
+    if (r.al() == kAttributesGet) {
         r.cx = node->attributes;
         r.ax = node->attributes;
         return;
     }
-    if (r.al() != 1) {
+    if (r.al() != kAttributesSet) {
         Fail(r, kErrorInvalidFunction);
         return;
     }
@@ -944,7 +945,7 @@ void FileSystem::Attributes(Registers& r) {
         Fail(r, kErrorAccessDenied);
         return;
     }
-    node->attributes = uint8_t((r.cx & 0x27) | (node->attributes & attr::kDirectory));
+    node->attributes = uint8_t((r.cx & attr::kChangeable) | (node->attributes & attr::kDirectory));
 }
 
 void FileSystem::FindFirst(Registers& r) {
@@ -965,12 +966,12 @@ void FileSystem::FindFirst(Registers& r) {
     }
     const std::string device = HasWildCards(name) ? "" : DeviceNamed(name);
     if (!device.empty()) {  // DOS reports the device itself, whatever the search attribute
-        uint8_t* record = machine_.Resolve(dta_, 43);
-        std::memset(record, 0, 43);
-        record[21] = machine_.DosMajor() >= 3 ? attr::kDevice : 0;  // DOS 2 marks it with nothing
+        uint8_t* record = machine_.Resolve(dta_, findrecord::kRecordBytes);
+        std::memset(record, 0, findrecord::kRecordBytes);
+        record[findrecord::kAttributes] = machine_.DosMajor() >= kThreeMajor ? attr::kDevice : 0;  // DOS 2 marks it with nothing
         uint32_t time = NowPacked();
-        for (int i = 0; i < 4; ++i) record[22 + i] = uint8_t(time >> (8 * i));
-        std::memcpy(record + 30, device.data(), device.size());
+        for (int i = 0; i < 4; ++i) record[findrecord::kTime + i] = uint8_t(time >> (8 * i));
+        std::memcpy(record + findrecord::kName, device.data(), device.size());
         return;
     }
     std::shared_ptr<Node> directory = Walk(resolved, resolved.parts.size() - 1);
@@ -982,7 +983,7 @@ void FileSystem::FindFirst(Registers& r) {
     search->attributes = r.cx % 256;
     search->withDots = parent != resolved.drive->root.get();
     // A search record that still holds a search gets the new one in its place.
-    uint8_t* record = machine_.Resolve(dta_, 43);
+    uint8_t* record = machine_.Resolve(dta_, findrecord::kRecordBytes);
     uint16_t id = uint16_t(record[1] | record[2] << 8);
     if (record[0] != kSearchMark || id >= searches_.size()) {
         id = 0;
@@ -990,7 +991,7 @@ void FileSystem::FindFirst(Registers& r) {
         if (id == searches_.size()) searches_.push_back(nullptr);
     }
     searches_[id] = std::move(search);
-    std::memset(record, 0, 21);
+    std::memset(record, 0, findrecord::kReservedBytes);
     record[0] = kSearchMark;
     record[1] = uint8_t(id);
     record[2] = uint8_t(id >> 8);
@@ -998,7 +999,7 @@ void FileSystem::FindFirst(Registers& r) {
 }
 
 void FileSystem::FindNext(Registers& r) {
-    uint8_t* record = machine_.Resolve(dta_, 43);
+    uint8_t* record = machine_.Resolve(dta_, findrecord::kRecordBytes);
     uint16_t id = uint16_t(record[1] | record[2] << 8);
     bool searching = record[0] == kSearchMark && id < searches_.size() && searches_[id] != nullptr;
     calls_.emplace_back(kFindNext, searching ? searches_[id]->patternField : std::string());
@@ -1007,7 +1008,7 @@ void FileSystem::FindNext(Registers& r) {
 
 // The step that find first and find next share: the next entry that matches.
 void FileSystem::NextMatch(Registers& r) {
-    uint8_t* record = machine_.Resolve(dta_, 43);
+    uint8_t* record = machine_.Resolve(dta_, findrecord::kRecordBytes);
     uint16_t id = uint16_t(record[1] | record[2] << 8);
     if (record[0] != kSearchMark || id >= searches_.size() || searches_[id] == nullptr) {
         Fail(r, kErrorNoMoreFiles);
@@ -1031,15 +1032,12 @@ void FileSystem::NextMatch(Registers& r) {
         if (!volume && (attributes & kMaskable & ~search.attributes) != 0) continue;
         if (!Matches(search.patternField, entryName)) continue;
         uint32_t time = node->time;
-        record[21] = attributes;
-        record[22] = uint8_t(time);
-        record[23] = uint8_t(time >> 8);
-        record[24] = uint8_t(time >> 16);
-        record[25] = uint8_t(time >> 24);
+        record[findrecord::kAttributes] = attributes;
+        for (int i = 0; i < 4; ++i) record[findrecord::kTime + i] = uint8_t(time >> (8 * i));
         uint32_t size = node->IsDirectory() ? 0 : uint32_t(node->bytes.size());
-        for (int i = 0; i < 4; ++i) record[26 + i] = uint8_t(size >> (8 * i));
-        std::memset(record + 30, 0, 13);
-        std::memcpy(record + 30, entryName.data(), std::min<size_t>(entryName.size(), 12));
+        for (int i = 0; i < 4; ++i) record[findrecord::kSize + i] = uint8_t(size >> (8 * i));
+        std::memset(record + findrecord::kName, 0, findrecord::kNameBytes);
+        std::memcpy(record + findrecord::kName, entryName.data(), std::min<size_t>(entryName.size(), findrecord::kNameBytes - 1));
         return;
     }
     searches_[id].reset();
@@ -1092,7 +1090,7 @@ void FileSystem::Rename(Registers& r) {
 }
 
 void FileSystem::TrueName(Registers& r) {
-    if (machine_.DosMajor() < 3) throw RigError("true name (60h) asked of DOS 2");
+    if (machine_.DosMajor() < kThreeMajor) throw RigError("true name (60h) asked of DOS 2");
     std::string name = ReadName(r.ds, r.si);
     Resolved resolved = Resolve(name, false);
     if (Injected(kTrueName, resolved.error == 0 ? resolved.Full() : name, r)) return;
@@ -1101,7 +1099,7 @@ void FileSystem::TrueName(Registers& r) {
         return;
     }
     std::string full = resolved.Full();
-    uint8_t* buffer = machine_.Resolve(FarPtr{r.di, r.es}, 128);
+    uint8_t* buffer = machine_.Resolve(FarPtr{r.di, r.es}, kTrueNameSize);
     std::memcpy(buffer, full.c_str(), full.size() + 1);
 }
 
@@ -1113,12 +1111,12 @@ void FileSystem::FileTime(Registers& r) {
     }
     Handle& file = handle->second;
     if (Injected(kFileTime, file.fullName, r)) return;
-    if (r.al() == 0) {
+    if (r.al() == kFileTimeGet) {
         r.cx = uint16_t(file.node->time);
         r.dx = uint16_t(file.node->time >> 16);
         return;
     }
-    if (r.al() != 1) {
+    if (r.al() != kFileTimeSet) {
         Fail(r, kErrorInvalidFunction);
         return;
     }

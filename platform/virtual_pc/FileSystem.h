@@ -34,6 +34,16 @@ struct DriveSetup {
 
 namespace attr = pc::dos::attr;
 
+// The IOCTL device information of the character devices, as DOS gives it for
+// the console, NUL and the others (each driver's attributes high, the bits
+// low).
+namespace deviceinfo {
+constexpr uint16_t kCharacterDevice = pc::driver::kCharacter | pc::dos::kDeviceInfoIsDevice | pc::dos::kDeviceInfoNotAtEnd;
+constexpr uint16_t kConsole = kCharacterDevice | pc::dos::kDeviceInfoSpecial | pc::dos::kDeviceInfoConsoleOutput |
+                              pc::dos::kDeviceInfoConsoleInput;
+constexpr uint16_t kNul = pc::driver::kCharacter | pc::dos::kDeviceInfoIsDevice | pc::dos::kDeviceInfoNul;
+}  // namespace deviceinfo
+
 // Packed DOS date and time: date in the high word, time in the low word.
 uint32_t PackedTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/Pc.h"
 #include "platform/virtual_pc/VirtualPc.h"
 
 namespace platform {
@@ -54,7 +55,7 @@ void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count) {
 }
 
 // The virtual PC has no ports of its own yet: reading gives the floating bus.
-uint8_t InPort(uint16_t) { return 0xFF; }
+uint8_t InPort(uint16_t) { return pc::port::kNothingThere; }
 void OutPort(uint16_t, uint8_t) {}
 
 ProgramLayout Layout() { return vpc::VirtualPc::Active().Layout(); }

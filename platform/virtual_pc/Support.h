@@ -34,7 +34,7 @@ inline void Fail(platform::Registers& r, uint16_t error) {
 // Every interrupt that has a service here gets its own entry point in the
 // ROM; the rest of the vector table stays 0000:0000, as on many machines.
 inline platform::FarPtr BiosEntry(uint8_t number) {
-    return platform::FarPtr{uint16_t(0xE000 + number * 16), layout::kBiosServices};
+    return platform::FarPtr{uint16_t(layout::kBiosEntries + number * layout::kEntrySpacing), layout::kBiosServices};
 }
 
 constexpr uint32_t kHundredthsPerDay = 24 * 60 * 60 * 100;

@@ -21,14 +21,15 @@ void VirtualPc::SetVideo(uint8_t mode, uint8_t rows, bool ega) {
     videoRows_ = rows;
     ega_ = ega;
     Byte(pc::bios::kDataSegment, pc::video::kBiosMode) = mode;
-    Byte(pc::bios::kDataSegment, pc::video::kBiosColumns) = mode <= 1 ? 40 : 80;
+    Byte(pc::bios::kDataSegment, pc::video::kBiosColumns) =
+        mode <= pc::video::kLast40ColumnMode ? pc::video::kColour40Columns : pc::video::kColour80Columns;
     Byte(pc::bios::kDataSegment, pc::video::kBiosColumns + 1) = 0;
     Byte(pc::bios::kDataSegment, pc::video::kBiosCursor) = 0;
     Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = 0;
-    uint8_t* screen = Resolve(FarPtr{0, VideoSegment()}, 0x8000);
-    for (uint32_t i = 0; i < 0x8000; i += 2) {
+    uint8_t* screen = Resolve(FarPtr{0, VideoSegment()}, pc::video::kTextBufferBytes);
+    for (uint32_t i = 0; i < pc::video::kTextBufferBytes; i += 2) {
         screen[i] = ' ';
-        screen[i + 1] = 0x07;
+        screen[i + 1] = pc::video::attribute::kNormal;
     }
 }
 
@@ -61,13 +62,13 @@ void VirtualPc::Video(Registers& r) {
         return;
     }
     switch (r.ah()) {
-        case pc::video::kSetMode: SetVideo(r.al(), 25, ega_); break;
+        case pc::video::kSetMode: SetVideo(r.al(), pc::video::kStandardRows, ega_); break;
         case pc::video::kSetCursor:
             if ((r.bx >> 8) != 0) throw RigError("the virtual PC has one video page");
             column = uint8_t(r.dx);
             row = uint8_t(r.dx >> 8);
             break;
-        case pc::video::kGetCursor: r.dx = uint16_t(row << 8 | column); r.cx = 0x0607; break;
+        case pc::video::kGetCursor: r.dx = uint16_t(row << 8 | column); r.cx = pc::video::kColourCursorShape; break;
         case pc::video::kReadCharAttr: {
             const uint8_t* cell = Resolve(FarPtr{uint16_t((row * columns + column) * 2), VideoSegment()}, 2);
             r.ax = uint16_t(cell[1] << 8 | cell[0]);
@@ -79,7 +80,7 @@ void VirtualPc::Video(Registers& r) {
             break;
         case pc::video::kGetMode:
             r.ax = uint16_t(columns << 8 | videoMode_);
-            r.bx = uint16_t(r.bx & 0x00FF);
+            r.bx = uint16_t(r.bx & 0x00FF);  // BH: the active page, 0
             break;
         default: throw RigError("video service " + Hex(r.ah(), 2) + "h is not provided");
     }

@@ -16,7 +16,7 @@ namespace {
 using platform::FarPtr;
 using platform::Registers;
 
-constexpr uint32_t kMemorySize = 0x110000;  // 1 MB and the area above it that A20 reaches
+constexpr uint32_t kMemorySize = pc::memory::kMegabyte + pc::memory::kHighMemoryBytes;
 constexpr uint8_t kRuntimeVectors[] = {pc::interrupt::kDivideError, pc::interrupt::kCtrlBreak,
                                        pc::interrupt::kCriticalError};
 

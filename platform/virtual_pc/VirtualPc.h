@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "platform/virtual_pc/FileSystem.h"
 
@@ -41,16 +42,19 @@ struct RigError : std::runtime_error {
 
 // Where the machine keeps things (segments).
 namespace layout {
+constexpr uint16_t kDos = 0x0070;            // DOS's own code, where MS-DOS loads it
 constexpr uint16_t kDriverArea = 0x0600;     // device headers of installed drivers
 constexpr uint16_t kEnvironment = 0x0780;
 constexpr uint16_t kPrefix = 0x0800;         // the program segment prefix
-constexpr uint16_t kCode = kPrefix + 0x10;   // where the tool's code would be loaded
+constexpr uint16_t kCode = kPrefix + pc::psp::kParagraphs;  // where the tool's code would be loaded
 constexpr uint16_t kData = 0x0900;           // DS = SS
 constexpr uint16_t kHeapStart = kData + 0x0400;
-constexpr uint16_t kConventionalTop = 0xA000;
+constexpr uint16_t kConventionalTop = pc::memory::kConventionalTop;
 constexpr uint16_t kRuntimeHandlers = 0xF100;  // stands for the run time's handler code
 constexpr uint16_t kHostWindows = 0xDF00;      // near objects outside the machine's memory
 constexpr uint16_t kBiosServices = 0xF000;
+constexpr uint16_t kBiosEntries = 0xE000;  // offset in kBiosServices of the first entry point
+constexpr uint16_t kEntrySpacing = 16;     // bytes from one interrupt's entry point to the next
 }  // namespace layout
 
 enum class StdOut { Device, File };
@@ -63,11 +67,11 @@ struct ChildRun {
     bool runtimeVectorsInPlace;    // the parent's handlers still hooked (they must not be)
 };
 
-// How a child ends: its return code, the kind of ending (0 normal, 1 Ctrl-C,
-// 3 resident) and what a resident one keeps just above its parent.
+// How a child ends: its return code, the kind of ending (pc::dos::kEndNormal,
+// kEndCtrlC, kEndResident) and what a resident one keeps just above its parent.
 struct ChildEnd {
     uint8_t code = 0;
-    uint8_t kind = 0;
+    uint8_t kind = pc::dos::kEndNormal;
     uint16_t residentParagraphs = 0;
 };
 
@@ -247,7 +251,7 @@ private:
     std::vector<std::string> environment_{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::string programPath_ = "C:\\TOOL.EXE";
     std::unique_ptr<FileSystem> files_;
-    uint8_t videoMode_ = 3, videoRows_ = 25;
+    uint8_t videoMode_ = pc::video::kColour80, videoRows_ = pc::video::kStandardRows;
     bool ega_ = true;
     uint32_t beeps_ = 0;
 

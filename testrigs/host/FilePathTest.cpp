@@ -379,18 +379,18 @@ TEST_F(CopyFileTest, ABreakBeforeTheDeleteTakesTheTemporaryFileAlong) {
         int nth;
         int handlesLeftOpen;  // the input's, while it is open: DOS closes it at the end
     } cases[] = {
-        {0x5B, "FILESPEC", 1, 1},  // noticed before the create: nothing made
-        {0x3F, "SRC\\IN.DAT", 1, 1},
-        {0x40, "FILESPEC", 1, 1},
-        {0x3F, "SRC\\IN.DAT", 2, 1},
-        {0x40, "FILESPEC", 2, 1},
-        {0x3E, "SRC\\IN.DAT", 1, 1},
-        {0x3E, "FILESPEC", 1, 0},
-        {0x3D, "FILESPEC", 1, 0},
-        {0x57, "FILESPEC", 1, 0},
-        {0x3E, "FILESPEC", 2, 0},
-        {0x43, "FILESPEC", 1, 0},  // the old output's hidden bit going on
-        {0x43, "FILESPEC", 2, 0},  // and read back
+        {dos::kCreateNew, "FILESPEC", 1, 1},  // noticed before the create: nothing made
+        {dos::kReadHandle, "SRC\\IN.DAT", 1, 1},
+        {dos::kWriteHandle, "FILESPEC", 1, 1},
+        {dos::kReadHandle, "SRC\\IN.DAT", 2, 1},
+        {dos::kWriteHandle, "FILESPEC", 2, 1},
+        {dos::kClose, "SRC\\IN.DAT", 1, 1},
+        {dos::kClose, "FILESPEC", 1, 0},
+        {dos::kOpen, "FILESPEC", 1, 0},
+        {dos::kFileTime, "FILESPEC", 1, 0},
+        {dos::kClose, "FILESPEC", 2, 0},
+        {dos::kAttributes, "FILESPEC", 1, 0},  // the old output's hidden bit going on
+        {dos::kAttributes, "FILESPEC", 2, 0},  // and read back
     };
     for (const Case& c : cases) {
         vpc::VirtualPc machine;
@@ -431,7 +431,7 @@ TEST_F(CopyFileTest, ABreakAfterTheCopySparesAFileOfTheTemporaryNameThatItDoesNo
         machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
         machine.Files().AddFile("C:\\DST\\IN.DAT", "old");
         if (c.thereBefore) machine.Files().AddFile("C:\\DST\\FILESPEC.$$$", "mine");
-        else machine.Files().FailCall(0x56, 5, "FILESPEC");
+        else machine.Files().FailCall(dos::kRename, dos::kErrorAccessDenied, "FILESPEC");
         uint16_t result = 99;
         int code = machine.Run([&] {
             InitProgramPath();

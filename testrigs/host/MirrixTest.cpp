@@ -366,11 +366,11 @@ TEST_F(MirrixTest, ACtrlBreakAtTheDeleteOrRenameEndsWith255WithTheOutputInPlace)
 // the part-written temporary file along: the old output stays, and the next
 // run copies into that directory as if nothing had happened.
 TEST_F(MirrixTest, ACtrlBreakDuringTheCopyLeavesNothingInTheNextRunsWay) {
-    for (uint8_t service : {uint8_t(0x3F), uint8_t(0x40)}) {
+    for (uint8_t service : {dos::kReadHandle, dos::kWriteHandle}) {
         vpc::VirtualPc machine;
         machine.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
         machine.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
-        machine.Files().BreakAtCall(service, service == 0x40 ? "FILESPEC" : "SRC\\A.DAT");
+        machine.Files().BreakAtCall(service, service == dos::kWriteHandle ? "FILESPEC" : "SRC\\A.DAT");
         EXPECT_EQ(machine.Run(Main_MIRRIX, " C:\\SRC\\A.DAT C:\\DST"), 255) << int(service);
         EXPECT_EQ(machine.StdOutBytes(), "Updating C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n") << int(service);
         EXPECT_EQ(machine.Files().Info("C:\\DST\\A.DAT").bytes, "old") << int(service);

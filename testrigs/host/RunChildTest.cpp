@@ -55,7 +55,9 @@ TEST_F(RunChildTest, TheReturnWordHoldsTheCodeAndHowTheChildEnded) {
     struct Ending {
         vpc::ChildEnd end;
         uint16_t returnWord;
-    } endings[] = {{{3, 0, 0}, 0x0003}, {{0, 1, 0}, 0x0100}, {{255, 0, 0}, 0x00FF}};
+    } endings[] = {{{3, pc::dos::kEndNormal, 0}, 0x0003},
+                   {{0, pc::dos::kEndCtrlC, 0}, 0x0100},
+                   {{255, pc::dos::kEndNormal, 0}, 0x00FF}};
     for (const Ending& ending : endings) {
         vpc::VirtualPc fresh;
         fresh.AddProgram(kFlag, [&](const vpc::ChildRun&) { return ending.end; });
@@ -69,7 +71,7 @@ TEST_F(RunChildTest, TheReturnWordHoldsTheCodeAndHowTheChildEnded) {
 }
 
 TEST_F(RunChildTest, AFailedShrinkStartsNothingAndKeepsTheEarlierResults) {
-    AddChild({3, 0, 0});
+    AddChild({3, pc::dos::kEndNormal, 0});
     uint16_t memError = 0, startError = 99, returnWord = 0;
     RunProgram([&] {
         RunChild("C:\\NOWHERE.EXE", "");  // earlier results: error 2
@@ -86,7 +88,7 @@ TEST_F(RunChildTest, AFailedShrinkStartsNothingAndKeepsTheEarlierResults) {
 }
 
 TEST_F(RunChildTest, AfterAChildStaysResidentTheHeapEndsWithTheBlockStillOwned) {
-    AddChild({0, 3, 0x0800});  // 32 KB kept just above the tool
+    AddChild({0, pc::dos::kEndResident, 0x0800});  // 32 KB kept just above the tool
     uint16_t memError = 0, heapEnd = 0, blockEnd = 0;
     int code = RunProgram([&] {
         runtime::HeapAllocate(1000);

@@ -128,8 +128,8 @@ ShortStr OwnName() {
            platform::PeekByte(platform::FarPtr{uint16_t(at + 1), environment}) != 0)
         ++at;
     ShortStr name;
-    for (at = uint16_t(at + 4); char c = char(platform::PeekByte(platform::FarPtr{at, environment})); ++at)
-        name.Append(c);
+    at = uint16_t(at + 1 + pc::environment::kNameAfterEnd);  // at + 1: the NUL that closes the strings
+    for (; char c = char(platform::PeekByte(platform::FarPtr{at, environment})); ++at) name.Append(c);
     return name;
 }
 

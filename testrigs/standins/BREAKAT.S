@@ -10,7 +10,8 @@
 # ERRORLEVEL 1: no function given; 2: a word is not hex.
 .code16
 .text
-.set CTRL_C_KEY, 0x2e03
+.include "pc.inc"
+.set CTRL_C_KEY, SCAN_C << 8 | CHAR_CTRL_C
 
 start:
     jmp install
@@ -35,9 +36,9 @@ hook21:
     pushf
     pushw %ax
     pushw %cx
-    movb $0x05, %ah
+    movb $KEYBOARD_STORE, %ah
     movw $CTRL_C_KEY, %cx
-    int $0x16
+    int $INT_KEYBOARD
     popw %cx
     popw %ax
     popf
@@ -46,7 +47,7 @@ resident_end:
 
 install:
     cld
-    movw $0x81, %si
+    movw $PSP_TAIL, %si
     call keyword
     jc 8f
     movb %cl, function
@@ -54,22 +55,22 @@ install:
     call keyword
     jc 1f
     movw %cx, countdown
-1:  movw $0x3521, %ax
-    int $0x21
+1:  movw $(DOS_GET_VECTOR << 8 | INT_DOS), %ax
+    int $INT_DOS
     movw %bx, old21
     movw %es, old21 + 2
-    movw $0x2521, %ax
+    movw $(DOS_SET_VECTOR << 8 | INT_DOS), %ax
     movw $hook21, %dx
-    int $0x21
-    movw 0x2c, %es      # the environment is not needed resident
-    movb $0x49, %ah
-    int $0x21
-    movw $resident_end + 15, %dx
-    movb $4, %cl
+    int $INT_DOS
+    movw PSP_ENVIRONMENT, %es   # the environment is not needed resident
+    movb $DOS_FREE_BLOCK, %ah
+    int $INT_DOS
+    movw $resident_end + PARAGRAPH_BYTES - 1, %dx
+    movb $PARAGRAPH_SHIFT, %cl
     shrw %cl, %dx
-    movw $0x3100, %ax
-    int $0x21
-8:  movw $0x4c01, %ax
-    int $0x21
+    movw $(DOS_KEEP_RESIDENT << 8 | 0), %ax
+    int $INT_DOS
+8:  movw $(DOS_TERMINATE << 8 | 1), %ax
+    int $INT_DOS
 
 .include "keyword.inc"

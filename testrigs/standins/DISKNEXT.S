@@ -6,22 +6,21 @@
 # search ran, whatever it found; 1 when it failed for another reason.
 .code16
 .text
-.set NO_MORE_FILES, 18
-.set FILE_NOT_FOUND, 2
-    movb $0x0d, %ah             # disk reset
-    int $0x21
+.include "pc.inc"
+    movb $DOS_DISK_RESET, %ah
+    int $INT_DOS
     movw $pattern, %dx
-    movw $0x0010, %cx           # files and directories
-    movb $0x4e, %ah             # find first, into the PSP's transfer area
-    int $0x21
+    movw $ATTR_DIRECTORY, %cx   # files and directories
+    movb $DOS_FIND_FIRST, %ah   # into the PSP's transfer area
+    int $INT_DOS
     jnc 1f
-    cmpw $NO_MORE_FILES, %ax
+    cmpw $ERROR_NO_MORE_FILES, %ax
     je 1f
-    cmpw $FILE_NOT_FOUND, %ax
+    cmpw $ERROR_FILE_NOT_FOUND, %ax
     je 1f
-    movw $0x4c01, %ax
-    int $0x21
-1:  movw $0x4c00, %ax
-    int $0x21
+    movw $(DOS_TERMINATE << 8 | 1), %ax
+    int $INT_DOS
+1:  movw $(DOS_TERMINATE << 8 | 0), %ax
+    int $INT_DOS
 pattern:
     .asciz "*.*"

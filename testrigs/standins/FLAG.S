@@ -10,9 +10,7 @@
 # the MZ signature, not by the name.
 .code16
 .text
-.set ENVIRONMENT, 0x2c      # in the PSP
-.set TAIL_LENGTH, 0x80
-.set TAIL, 0x81
+.include "pc.inc"
     cld
     movw $rc_name, %si
     call findvar
@@ -26,22 +24,22 @@
     pushw %es
     popw %ds
     movw %di, %dx
-2:  movw $0x3d01, %ax       # open for writing
-    int $0x21
+2:  movw $(DOS_OPEN << 8 | ACCESS_WRITE), %ax
+    int $INT_DOS
     jnc 3f
-    movb $0x3c, %ah
+    movb $DOS_CREATE, %ah
     xorw %cx, %cx
-    int $0x21
+    int $INT_DOS
 3:  pushw %cs
     popw %ds
     jc 9f
     movw %ax, %bx
-    movw $0x4202, %ax       # to its end
+    movw $(DOS_SEEK << 8 | SEEK_FROM_END), %ax
     xorw %cx, %cx
     xorw %dx, %dx
-    int $0x21
-    movw $TAIL, %si
-    movb TAIL_LENGTH, %cl
+    int $INT_DOS
+    movw $PSP_TAIL, %si
+    movb PSP_TAIL_LENGTH, %cl
     xorb %ch, %ch
 4:  jcxz 5f
     cmpb $' ', (%si)
@@ -57,12 +55,12 @@
     decw %cx
     jmp 5b
 6:  movw %si, %dx
-    movb $0x40, %ah
-    int $0x21
+    movb $DOS_WRITE, %ah
+    int $INT_DOS
     movw $crlf, %dx
     movw $2, %cx
-    movb $0x40, %ah
-    int $0x21
+    movb $DOS_WRITE, %ah
+    int $INT_DOS
     pushw %bx
     movw $mem_name, %si
     call findvar
@@ -70,27 +68,27 @@
     pushw %cs
     popw %es
     jc 8f
-    movw 2, %ax             # the PSP's end of the block
+    movw PSP_MEMORY_TOP, %ax    # the end of the block
     movw %cs, %dx
     subw %dx, %ax
     movw $mem_digits, %di
     call hexword
     movw $mem_line, %dx
     movw $mem_end - mem_line, %cx
-    movb $0x40, %ah
-    int $0x21
-8:  movb $0x3e, %ah
-    int $0x21
+    movb $DOS_WRITE, %ah
+    int $INT_DOS
+8:  movb $DOS_CLOSE, %ah
+    int $INT_DOS
     movb code, %al
-    movb $0x4c, %ah
-    int $0x21
-9:  movw $0x4cff, %ax
-    int $0x21
+    movb $DOS_TERMINATE, %ah
+    int $INT_DOS
+9:  movw $(DOS_TERMINATE << 8 | 255), %ax
+    int $INT_DOS
 
 # The value of the environment variable named at SI (with its '=') into
 # ES:DI; carry when there is none.
 findvar:
-    movw ENVIRONMENT, %es
+    movw PSP_ENVIRONMENT, %es
     xorw %di, %di
 1:  cmpb $0, %es:(%di)
     je 4f

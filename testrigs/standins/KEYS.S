@@ -4,6 +4,7 @@
 # buffer (15 keys) was full; 2: a key is not hex.
 .code16
 .text
+.include "pc.inc"
     cld
     movw $BIOS_DATA, %ax
     movw %ax, %es
@@ -11,16 +12,16 @@
     movw %es:KEYBOARD_HEAD, %ax
     movw %ax, %es:KEYBOARD_TAIL
     sti
-    movw $0x81, %si
+    movw $PSP_TAIL, %si
 1:  call keyword
     jc 2f
-    movb $0x05, %ah
-    int $0x16
+    movb $KEYBOARD_STORE, %ah
+    int $INT_KEYBOARD
     testb %al, %al
     jz 1b
-    movw $0x4c01, %ax
-    int $0x21
-2:  movw $0x4c00, %ax
-    int $0x21
+    movw $(DOS_TERMINATE << 8 | 1), %ax
+    int $INT_DOS
+2:  movw $(DOS_TERMINATE << 8 | 0), %ax
+    int $INT_DOS
 
 .include "keyword.inc"

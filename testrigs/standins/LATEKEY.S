@@ -10,6 +10,7 @@
 # ERRORLEVEL 1: more than 32 keys; 2: a key is not hex.
 .code16
 .text
+.include "pc.inc"
 .set MAX_KEYS, 32
 .set IDENTIFY, 0xa74b   # an int 16h function no BIOS has: "are you there?"
 .set ANSWER, 0x4c4b
@@ -26,9 +27,9 @@ keys:   .fill MAX_KEYS, 2, 0
 hook16:
     cmpw $IDENTIFY, %ax
     je 3f
-    cmpb $0x00, %ah
+    cmpb $KEYBOARD_READ, %ah
     je 1f
-    cmpb $0x10, %ah
+    cmpb $KEYBOARD_READ_EXTENDED, %ah
     jne 2f
 1:  call deliver
 2:  ljmp *%cs:old16
@@ -58,7 +59,7 @@ deliver:
     shlw $1, %bx
     movw %cs:keys(%bx), %cx
     incw %cs:next
-    movb $0x05, %ah
+    movb $KEYBOARD_STORE, %ah
     pushf
     lcall *%cs:old16
 1:  popw %ds
@@ -71,13 +72,13 @@ resident_end:
 install:
     cld
     movw $IDENTIFY, %ax
-    int $0x16
+    int $INT_KEYBOARD
     cmpw $ANSWER, %ax
     je 1f
     pushw %cs           # not resident yet: this copy will be
     popw %es
 1:  movw $0, %es:count
-    movw $0x81, %si
+    movw $PSP_TAIL, %si
     xorw %di, %di
 2:  call keyword
     jc 3f
@@ -96,31 +97,31 @@ install:
     movw %cs, %bx
     cmpw %ax, %bx
     jne 8f
-    movw $0x3516, %ax
-    int $0x21
+    movw $(DOS_GET_VECTOR << 8 | INT_KEYBOARD), %ax
+    int $INT_DOS
     movw %bx, old16
     movw %es, old16 + 2
-    movw $0x3528, %ax
-    int $0x21
+    movw $(DOS_GET_VECTOR << 8 | INT_DOS_IDLE), %ax
+    int $INT_DOS
     movw %bx, old28
     movw %es, old28 + 2
-    movw $0x2516, %ax
+    movw $(DOS_SET_VECTOR << 8 | INT_KEYBOARD), %ax
     movw $hook16, %dx
-    int $0x21
-    movw $0x2528, %ax
+    int $INT_DOS
+    movw $(DOS_SET_VECTOR << 8 | INT_DOS_IDLE), %ax
     movw $hook28, %dx
-    int $0x21
-    movw 0x2c, %es      # the environment is not needed resident
-    movb $0x49, %ah
-    int $0x21
-    movw $resident_end + 15, %dx
-    movb $4, %cl
+    int $INT_DOS
+    movw PSP_ENVIRONMENT, %es   # the environment is not needed resident
+    movb $DOS_FREE_BLOCK, %ah
+    int $INT_DOS
+    movw $resident_end + PARAGRAPH_BYTES - 1, %dx
+    movb $PARAGRAPH_SHIFT, %cl
     shrw %cl, %dx
-    movw $0x3100, %ax
-    int $0x21
-8:  movw $0x4c00, %ax
-    int $0x21
-9:  movw $0x4c01, %ax
-    int $0x21
+    movw $(DOS_KEEP_RESIDENT << 8 | 0), %ax
+    int $INT_DOS
+8:  movw $(DOS_TERMINATE << 8 | 0), %ax
+    int $INT_DOS
+9:  movw $(DOS_TERMINATE << 8 | 1), %ax
+    int $INT_DOS
 
 .include "keyword.inc"

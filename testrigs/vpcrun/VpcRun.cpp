@@ -70,7 +70,7 @@ const ToolEntry& FindTool(const std::string& name) {
 // The 80x25 text screen as video memory holds it: character, attribute, ...
 bool WriteScreen(vpc::VirtualPc& pc, const std::string& file) {
     std::string cells;
-    for (uint8_t row = 1; row <= 25; ++row) {
+    for (uint8_t row = 1; row <= pc::video::kStandardRows; ++row) {
         std::string characters = pc.ScreenRow(row), attributes = pc.ScreenAttributes(row);
         for (size_t column = 0; column < characters.size(); ++column) {
             cells += characters[column];
@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
             }
             const ToolEntry& tool = FindTool(name);
             // As the batch machines clear it before the run whose screen they dump.
-            if (!screenFile.empty() && &commandLine == &runs.back()) pc.SetVideo(pc::video::kColour80, 25);
+            if (!screenFile.empty() && &commandLine == &runs.back()) pc.SetVideo(pc::video::kColour80, pc::video::kStandardRows);
             if (rig.rigDrive) pc.SetProgramPath("A:\\VQ\\" + name + ".EXE");
             errorLevel = pc.Run(tool.main, tail);
             output = pc.StdOutBytes();

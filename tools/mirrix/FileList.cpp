@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint8_t kNameMax = 128;
-constexpr uint8_t kExtMax = 3;
+constexpr uint8_t kExtMax = pc::dos::kExtensionLength;
 
 // An entry: one paragraph of its own, its name and extension in a second
 // block beside it ("length, text" twice). The sort swaps all but the link
