@@ -218,7 +218,7 @@ TEST_F(VirtualPcTest, DosCallsTheBreakAndCriticalErrorHandlersTheVectorsHold) {
         machine.SetVector(pc::interrupt::kCtrlBreak, breakHandler);
         machine.SetVector(pc::interrupt::kCriticalError, criticalHandler);
         Dos(uint16_t(pc::dos::kWriteHandle << 8), 1, "after the break");
-        static const char name[] = "B:\NEW.TXT";
+        static const char name[] = "B:\\NEW.TXT";
         platform::FarPtr address = platform::AddressOf(name);
         create.setAh(pc::dos::kCreate);
         create.ds = address.segment;
