@@ -356,16 +356,19 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
     } while (count == kCopyBufferSize);
     runtime::HeapFree(buffer, kCopyBufferSize);
     dosfile::Close(input);
-    CloseTemporary();
 
     // The stamp goes on last, on a handle that writes nothing more, so that
-    // closing it keeps the stamp.
-    if (dosfile::Open(temporary, output) != 0) {
-        DropTemporary();
-        CopyResult = copy_result::kOutputTime;
-        return;
+    // closing it keeps the stamp. From DOS 3 on the writing handle is such a
+    // handle; DOS 2 gets a fresh one, at the cost of one more search.
+    if (!dosThreeOrLater) {
+        CloseTemporary();
+        if (dosfile::Open(temporary, output) != 0) {
+            DropTemporary();
+            CopyResult = copy_result::kOutputTime;
+            return;
+        }
+        ownedHandleOpen = true;
     }
-    ownedHandleOpen = true;
     uint16_t stamped = dosfile::SetTime(output, stamp);
     CloseTemporary();
     if (stamped != 0) {

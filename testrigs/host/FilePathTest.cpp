@@ -378,6 +378,7 @@ TEST_F(CopyFileTest, ABreakBeforeTheDeleteTakesTheTemporaryFileAlong) {
         const char* nameHas;
         int nth;
         int handlesLeftOpen;  // the input's, while it is open: DOS closes it at the end
+        bool dosTwo = false;  // DOS 2 reopens the copy for its stamp
     } cases[] = {
         {dos::kCreateNew, "FILESPEC", 1, 1},  // noticed before the create: nothing made
         {dos::kReadHandle, "SRC\\IN.DAT", 1, 1},
@@ -386,9 +387,9 @@ TEST_F(CopyFileTest, ABreakBeforeTheDeleteTakesTheTemporaryFileAlong) {
         {dos::kWriteHandle, "FILESPEC", 2, 1},
         {dos::kClose, "SRC\\IN.DAT", 1, 1},
         {dos::kClose, "FILESPEC", 1, 0},
-        {dos::kOpen, "FILESPEC", 1, 0},
+        {dos::kOpen, "FILESPEC", 1, 0, true},
         {dos::kFileTime, "FILESPEC", 1, 0},
-        {dos::kClose, "FILESPEC", 2, 0},
+        {dos::kClose, "FILESPEC", 2, 0, true},
         {dos::kAttributes, "FILESPEC", 1, 0},  // the old output's hidden bit going on
         {dos::kAttributes, "FILESPEC", 2, 0},  // and read back
     };
@@ -396,6 +397,7 @@ TEST_F(CopyFileTest, ABreakBeforeTheDeleteTakesTheTemporaryFileAlong) {
         vpc::VirtualPc machine;
         machine.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
         machine.Files().AddFile("C:\\DST\\IN.DAT", "old", kArchive | kHidden);
+        if (c.dosTwo) machine.SetDosVersion(2, 10);
         machine.Files().BreakAtCall(c.service, c.nameHas, c.nth);
         bool returned = false;
         int code = machine.Run([&] {
@@ -458,6 +460,7 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         uint16_t result;
         bool oldOutputStays;
         bool temporaryStays;
+        bool dosTwo = false;  // DOS 2 reopens the copy for its stamp; later ones stamp the writing handle
     } cases[] = {
         {dos::kOpen, "IN.DAT", 1, dos::kErrorAccessDenied, copy_result::kInputOpen, true, false},
         {dos::kFileTime, "IN.DAT", 1, dos::kErrorInvalidFunction, copy_result::kInputOpen, true, false},  // a stamp that cannot be read
@@ -465,7 +468,8 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         {dos::kReadHandle, "IN.DAT", 2, dos::kErrorReadFault, copy_result::kInputRead, true, false},
         {dos::kWriteHandle, "FILESPEC", 1, dos::kErrorWriteFault, copy_result::kOutputWrite, true, false},
         {dos::kWriteHandle, "FILESPEC", 2, 0, copy_result::kOutputWrite, true, false},  // a short write: disk full
-        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, copy_result::kOutputTime, true, false},
+        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, copy_result::kOutputTime, true, false, true},
+        {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kOutputTime, true, false, true},
         {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kOutputTime, true, false},
         {dos::kDelete, "DST\\IN.DAT", 1, dos::kErrorAccessDenied, copy_result::kRename, true, false},  // old output could not be deleted
         {dos::kRename, "FILESPEC", 1, dos::kErrorAccessDenied, copy_result::kRename, false, true},   // deleted, then the rename failed
@@ -474,6 +478,7 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         vpc::VirtualPc fresh;
         fresh.Files().AddFile("C:\\SRC\\IN.DAT", input_, kArchive, vpc::PackedTime(2024, 5, 1, 10, 20, 30));
         fresh.Files().AddFile("C:\\DST\\IN.DAT", "old");
+        if (c.dosTwo) fresh.SetDosVersion(2, 10);
         fresh.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 100);
         uint16_t result = 99;
         std::string kept;

@@ -239,13 +239,14 @@ TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
         std::string report;
         const char* outputAfter;  // the bytes of C:\DST\A.DAT afterwards; nullptr when gone
         bool temporaryKept;
+        bool dosTwo = false;  // DOS 2 reopens the copy for its stamp; later ones stamp the writing handle
     } cases[] = {
         {dos::kOpen, "SRC\\A.DAT", 1, dos::kErrorAccessDenied, "Copy failed - Input file open error\r\n", "old", false},
         {dos::kCreateNew, "FILESPEC", 1, dos::kErrorAccessDenied, "Copy failed - Output file open error\r\n", "old", false},
         {dos::kReadHandle, "SRC\\A.DAT", 1, dos::kErrorReadFault, "Copy failed - Input file read error\r\n", "old", false},
         {dos::kWriteHandle, "FILESPEC", 1, 0, "Copy failed - Output file write error\r\n", "old", false},
         {dos::kWriteHandle, "FILESPEC", 1, dos::kErrorWriteFault, "Copy failed - Output file write error\r\n", "old", false},
-        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, "Copy failed - Could not set output file time\r\n", "old", false},
+        {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, "Copy failed - Could not set output file time\r\n", "old", false, true},
         {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, "Copy failed - Could not set output file time\r\n", "old", false},
         {dos::kDelete, "DST\\A.DAT", 1, dos::kErrorAccessDenied, "Copy failed - Could not rename temporary file\r\n", "old", false},
     };
@@ -254,6 +255,7 @@ TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
         fresh.Files().AddFile("C:\\SRC\\A.DAT", "new", kArchive, kNew);
         fresh.Files().AddFile("C:\\SRC\\B.DAT", "bbb", kArchive, kNew);
         fresh.Files().AddFile("C:\\DST\\A.DAT", "old", kArchive, kOld);
+        if (c.dosTwo) fresh.SetDosVersion(2, 10);
         fresh.Files().FailCall(c.service, c.dosError, c.nameHas, c.nth, 1);
         std::string label = "fault at " + std::to_string(c.service) + " " + c.nameHas;
         EXPECT_EQ(fresh.Run(Main_MIRRIX, " C:\\SRC\\*.DAT C:\\DST"), 1) << label << ": B.DAT was copied";
@@ -606,15 +608,16 @@ TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
         int perFile;
     } cases[] = {
         // The listing's find next, the output's lookup, the source's open, the
-        // temporary file's create, its reopen to stamp it, and the rename.
-        {"copied", "C:\\DST", false, 0, 6},
+        // temporary file's create and the rename; the stamp goes on through
+        // the writing handle.
+        {"copied", "C:\\DST", false, 0, 5},
         // ... and the delete of the old output before the rename.
-        {"updated", "C:\\DST", true, kOld, 7},
+        {"updated", "C:\\DST", true, kOld, 6},
         // The listing's find next and the output's lookup.
         {"up to date", "C:\\DST", true, kNew, 2},
         // With /D the name taken from the destination directory may itself
         // be a subdirectory there: that one question stays.
-        {"copied with /D", "D:\\ /D", false, 0, 7},
+        {"copied with /D", "D:\\ /D", false, 0, 6},
     };
     for (const Case& c : cases) {
         int searches[5] = {};
