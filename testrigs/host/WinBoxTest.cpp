@@ -328,4 +328,179 @@ TEST(ExplodeTest, ABoxRightOfHalfItsRightColumnOrWithExplodingOffOpensAtOnceClea
     }
 }
 
+TEST_F(WinBoxTest, AShadowGreysTheColumnLeftOfTheBoxAndTheRowBelowKeepingTheirCharacters) {
+    WithBoxes([&] {
+        FillDesktop();
+        ScrAttr = kYellowOnBlue;
+        FrameShadow({5, 3, 20, 7}, "Box");
+        FrameShadow({1, 10, 12, 12}, "");  // at column 1: no shadow
+        DrawShadow({30, 25, 40, 25});      // on the last row: none
+    });
+    EXPECT_EQ(Rows(2, 13, 1, 24),
+              "░░░░░░░░░░░░░░░░░░░░░░░░\n"
+              "░░░░╓───Box────────╖░░░░\n"
+              "░░░░║░░░░░░░░░░░░░░║░░░░\n"
+              "░░░░║░░░░░░░░░░░░░░║░░░░\n"
+              "░░░░║░░░░░░░░░░░░░░║░░░░\n"
+              "░░░░╚══════════════╝░░░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░░░\n"
+              "╔══════════╗░░░░░░░░░░░░\n"
+              "║░░░░░░░░░░║░░░░░░░░░░░░\n"
+              "╚══════════╝░░░░░░░░░░░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░░░\n");
+    EXPECT_EQ(Attributes(2, 13, 1, 24),
+              "dddddddddddddddddddddddd\n"
+              "ddddyyyyyyyyyyyyyyyydddd\n"
+              "ddd.yddddddddddddddydddd\n"
+              "ddd.yddddddddddddddydddd\n"
+              "ddd.yddddddddddddddydddd\n"
+              "ddd.yyyyyyyyyyyyyyyydddd\n"
+              "ddd................ddddd\n"
+              "dddddddddddddddddddddddd\n"
+              "yyyyyyyyyyyydddddddddddd\n"
+              "yddddddddddydddddddddddd\n"
+              "yyyyyyyyyyyydddddddddddd\n"
+              "dddddddddddddddddddddddd\n");
+    EXPECT_EQ(screen_text::Attributes(machine, kLegend, 25, 25, 29, 41), "ddddddddddddd\n");
+}
+
+TEST_F(WinBoxTest, NestedBoxesCloseInReverseWithTheirCellsWindowAndCursor) {
+    std::string desktop, outerOpen, bothOpen, afterInner, afterOuter, afterEmpty;
+    Place before, inOuter, inInner, backInOuter, backOutside, afterExtra;
+    uint16_t depthBoth = 0, depthEnd = 9;
+    auto screen = [&] { return Rows(1, 25) + Attributes(1, 25); };
+    WithBoxes([&] {
+        FillDesktop();
+        SetWindow({3, 2, 78, 23});
+        ScrGoto(7, 4);
+        before = Here();
+        desktop = screen();
+
+        ScrAttr = kYellowOnBlue;
+        OpenShadowBox({10, 5, 50, 12}, "Outer");
+        ScrWrite("outer text");
+        inOuter = Here();
+        outerOpen = screen();
+
+        UseSingleFrame();
+        OpenBox({30, 9, 70, 16}, "Inner");
+        ScrWriteLn("inner");
+        inInner = Here();
+        depthBoth = OpenRegions;
+        bothOpen = Rows(4, 17, 8, 72);
+
+        RestoreRegion();
+        backInOuter = Here();
+        afterInner = screen();
+        ScrWrite(" more");  // where the outer box's text left off
+        RestoreRegion();
+        backOutside = Here();
+        afterOuter = screen();
+        depthEnd = OpenRegions;
+        RestoreRegion();  // nothing saved: nothing changes
+        afterExtra = Here();
+        afterEmpty = screen();
+    });
+    EXPECT_EQ(bothOpen,
+              "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+              "░░╓───Outer───────────────────────────────╖░░░░░░░░░░░░░░░░░░░░░░\n"
+              "░░║outer text                             ║░░░░░░░░░░░░░░░░░░░░░░\n"
+              "░░║                                       ║░░░░░░░░░░░░░░░░░░░░░░\n"
+              "░░║                                       ║░░░░░░░░░░░░░░░░░░░░░░\n"
+              "░░║                   ┌───Inner───────────────────────────────┐░░\n"
+              "░░║                   │inner                                  │░░\n"
+              "░░║                   │                                       │░░\n"
+              "░░╚═══════════════════│                                       │░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░│                                       │░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░│                                       │░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░│                                       │░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░└───────────────────────────────────────┘░░\n"
+              "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n");
+    EXPECT_EQ(depthBoth, 2);
+    EXPECT_EQ(inOuter, (Place{11, 6, 49, 11, 11, 1, 39, 6}));
+    EXPECT_EQ(inInner, (Place{31, 10, 69, 15, 1, 2, 39, 6}));
+    EXPECT_EQ(afterInner, outerOpen);
+    EXPECT_EQ(backInOuter, inOuter);
+    EXPECT_EQ(afterOuter, desktop);
+    EXPECT_EQ(backOutside, before);
+    EXPECT_EQ(depthEnd, 0);
+    EXPECT_EQ(afterEmpty, desktop);
+    EXPECT_EQ(afterExtra, before);
+}
+
+TEST(WinBoxScreensTest, FortyThreeAndFiftyRowsAndTheMonochromeScreenAreFilledAndRestoredWhole) {
+    struct Case {
+        Adapter adapter;
+        uint8_t mode, rows;
+        char desktop;  // its attribute's letter
+    } cases[] = {{Adapter::Ega, kColour80, 43, 'd'}, {Adapter::Vga, kColour80, 50, 'd'},
+                 {Adapter::Mono, kMonochromeMode, 25, 'w'}};
+    const std::map<uint8_t, char> legend = {{0x07, '.'}, {kWhiteOnBlue, 'd'}, {colour::kWhite, 'w'}};
+    for (const Case& c : cases) {
+        vpc::VirtualPc machine;
+        machine.SetVideo(c.adapter, c.mode, c.rows);
+        std::string name = std::to_string(c.rows) + " rows, mode " + std::to_string(c.mode);
+        std::string desktop, boxAtBottom, restored;
+        machine.Run([&] {
+            ScrStart();
+            WinBoxInit();
+            FillDesktop();
+            desktop = screen_text::Rows(machine, 1, c.rows) + screen_text::Attributes(machine, legend, 1, c.rows);
+            OpenShadowBox({20, int16_t(c.rows - 4), 60, int16_t(c.rows - 1)}, "");
+            boxAtBottom = screen_text::Rows(machine, uint8_t(c.rows - 4), c.rows, 19, 21);
+            RestoreRegion();
+            restored = screen_text::Rows(machine, 1, c.rows) + screen_text::Attributes(machine, legend, 1, c.rows);
+        }, "");
+        std::string filled, attributes;
+        for (int row = 1; row <= c.rows; ++row) {
+            for (int column = 1; column <= 80; ++column) filled += "░";
+            filled += "\n";
+            attributes += std::string(80, c.desktop) + "\n";
+        }
+        EXPECT_EQ(desktop, filled + attributes) << name;
+        EXPECT_EQ(boxAtBottom, "░╔═\n░║ \n░║ \n░╚═\n░░░\n") << name;
+        EXPECT_EQ(restored, desktop) << name << ": the shadow's row restored too";
+        if (c.rows < 50) EXPECT_EQ(machine.ScreenRow(uint8_t(c.rows + 1)), std::string(80, ' ')) << name << ": no row more";
+    }
+}
+
+// Room for one whole screen's cells and three records: the second save gets
+// its record but no cells, the third a record, the fourth nothing at all.
+TEST_F(WinBoxTest, SavesTheHeapHasNoRoomForStillCloseInOrderAndTheToolGoesOn) {
+    constexpr uint16_t kScreenCellParagraphs = 80 * 25 * 2 / 16;
+    machine.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + kScreenCellParagraphs + 3 * 2));
+    std::string desktop, afterAll;
+    std::vector<Place> opened, closed;
+    uint16_t depth = 0;
+    int exitCode = RunProgram([&] {
+        ScrStart();
+        WinBoxInit();
+        FillDesktop();
+        desktop = Rows(1, 25) + Attributes(1, 25);
+        ScrAttr = kYellowOnBlue;
+        const Rect boxes[] = {{1, 1, 80, 25}, {2, 2, 60, 20}, {4, 4, 50, 15}, {6, 6, 40, 12}};
+        for (const Rect& box : boxes) {
+            opened.push_back(Here());
+            SaveRegion(box);
+            DrawFrame(box, "");
+            ScrGoto(2, 2);
+        }
+        depth = OpenRegions;
+        for (int i = 0; i < 4; ++i) {
+            RestoreRegion();
+            closed.push_back(Here());
+        }
+        afterAll = Rows(1, 25) + Attributes(1, 25);
+    });
+    EXPECT_EQ(exitCode, 0) << "no heap-overflow error";
+    EXPECT_EQ(depth, 4);
+    ASSERT_EQ(closed.size(), 4u);
+    EXPECT_EQ(closed[0], (Place{7, 7, 39, 11, 2, 2, 33, 5})) << "the fourth save kept nothing: nothing changes";
+    EXPECT_EQ(closed[1], opened[2]) << "the third save's window and cursor";
+    EXPECT_EQ(closed[2], opened[1]);
+    EXPECT_EQ(closed[3], opened[0]);
+    EXPECT_EQ(afterAll, desktop) << "the first save's cells put back whole";
+}
+
 }  // namespace
