@@ -10,6 +10,7 @@
 //            popped colour; the exit step blanks the rest of the last line
 //   ADAPTER  the adapter flags and rows found at start-up
 //   EXPLODE n  the start box opened growing and closed, n times
+//   FLAT n   the same, opened at once (exploding off)
 // Where the cursor and window end up goes to standard output.
 #include "common/ConOut.h"
 #include "common/NumberText.h"
@@ -121,7 +122,8 @@ void Adapter() {
     ConWriteLn(line);
 }
 
-void Explode(const ShortStr& countText) {
+void OpenAndClose(const ShortStr& countText, bool explode) {
+    ExplodeBoxes = explode;
     for (int32_t i = StrToLong(countText); i > 0; --i) {
         OpenBox(kStartBox, "");
         RestoreRegion();
@@ -140,6 +142,7 @@ void ProgramMain() {
     else if (what == "CLOSE") Close();
     else if (what == "COLOUR") Colour();
     else if (what == "ADAPTER") Adapter();
-    else if (what == "EXPLODE") Explode(runtime::ParamStr(2));
-    else ConWriteLn("WINPROBE BOXES|NEST|CLOSE|COLOUR|ADAPTER|EXPLODE n");
+    else if (what == "EXPLODE") OpenAndClose(runtime::ParamStr(2), true);
+    else if (what == "FLAT") OpenAndClose(runtime::ParamStr(2), false);
+    else ConWriteLn("WINPROBE BOXES|NEST|CLOSE|COLOUR|ADAPTER|EXPLODE n|FLAT n");
 }
