@@ -11,10 +11,14 @@
 //   ADAPTER  the adapter flags and rows found at start-up
 //   EXPLODE n  the start box opened growing and closed, n times
 //   FLAT n   the same, opened at once (exploding off)
+//   DESQVIEW the multitasker check: what it found, three pauses, and
+//            whether DOS's date came through the presence call unchanged
 // Where the cursor and window end up goes to standard output.
 #include "common/ConOut.h"
+#include "common/Multitasker.h"
 #include "common/NumberText.h"
 #include "platform/Pc.h"
+#include "platform/Platform.h"
 #include "runtime/ProgramArgs.h"
 #include "screen/ColourSet.h"
 #include "screen/CursorCtl.h"
@@ -130,6 +134,23 @@ void OpenAndClose(const ShortStr& countText, bool explode) {
     }
 }
 
+uint32_t DosDate() {
+    platform::Registers registers{};
+    registers.setAh(pc::dos::kGetDate);
+    platform::CallInterrupt(pc::interrupt::kDos, registers);
+    return uint32_t(registers.cx) << 16 | registers.dx;
+}
+
+void DesqView() {
+    uint32_t before = DosDate();
+    DvStart();
+    for (int i = 0; i < 3; ++i) DvPause();
+    ShortStr line("DESQview ");
+    line.Append(DvPresent ? "yes" : "no").Append(", version ").Append(IntToStr(DvMajor)).Append(".");
+    line.Append(IntToStrZero(DvMinor, 2)).Append(DosDate() == before ? ", date kept" : ", date changed");
+    ConWriteLn(line);
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -144,5 +165,6 @@ void ProgramMain() {
     else if (what == "ADAPTER") Adapter();
     else if (what == "EXPLODE") OpenAndClose(runtime::ParamStr(2), true);
     else if (what == "FLAT") OpenAndClose(runtime::ParamStr(2), false);
-    else ConWriteLn("WINPROBE BOXES|NEST|CLOSE|COLOUR|ADAPTER|EXPLODE n|FLAT n");
+    else if (what == "DESQVIEW") DesqView();
+    else ConWriteLn("WINPROBE BOXES|NEST|CLOSE|COLOUR|ADAPTER|EXPLODE n|FLAT n|DESQVIEW");
 }
