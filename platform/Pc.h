@@ -298,6 +298,20 @@ constexpr uint8_t kCommandTailMostRead = 127;
 constexpr uint16_t kDefaultTransferArea = 0x80;
 }  // namespace psp
 
+// The DOS device driver interface: the header at the start of a driver's
+// image, and the request header whose address DOS hands the strategy routine.
+namespace driver {
+constexpr uint16_t kLastInChain = 0xFFFF;      // both words of the link to the next driver
+constexpr uint16_t kBlockDevice = 0x0000;      // attribute word: bit 15 clear, no further capabilities
+constexpr uint16_t kRequestStatus = 0x03;      // word
+constexpr uint16_t kRequestUnits = 0x0D;       // byte: the units a block driver has
+constexpr uint16_t kRequestBreakAddress = 0x0E;  // offset, segment: the first byte DOS may keep for itself again
+constexpr uint16_t kRequestBpbArray = 0x12;    // offset, segment
+constexpr uint16_t kStatusError = 0x8000;
+constexpr uint16_t kStatusDone = 0x0100;
+constexpr uint16_t kErrorNotReady = 0x02;      // in the status word's low byte
+}  // namespace driver
+
 // Bits of the flags register that services answer in.
 namespace flags {
 constexpr uint16_t kCarry = 0x0001;  // DOS: the call failed, the error in AX
