@@ -37,7 +37,8 @@ function(velquor_asm_tool program source)
     get_filename_component(stem ${program} NAME_WE)
     string(TOLOWER ${stem} target)
     add_executable(${target} ${source})
-    set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX)
+    # Its code writes its own data: one segment for everything, as DOS loads it.
+    set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX LINK_FLAGS --no-warn-rwx-segments)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VELQUOR_DIST_DIR}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/mkexe.py
