@@ -174,7 +174,8 @@ _building = threading.Lock()
 
 def standin_programs():
     """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM, BREAKAT.COM, MARK.COM,
-    MARK.SYS and MEMFREE.COM (testrigs/standins), assembled once."""
+    MARK.SYS, MEMFREE.COM, DEVCALL.COM and SHIFTS.COM (testrigs/standins),
+    assembled once."""
     global _built
     with _building:
         if _built is not None:
@@ -184,7 +185,8 @@ def standin_programs():
         built = {}
         for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
                            ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM"), ("MARK", "MARK.COM"),
-                           ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM")):
+                           ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM"), ("DEVCALL", "DEVCALL.COM"),
+                           ("SHIFTS", "SHIFTS.COM")):
             assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"))
             built[name] = folder / name
         _built = built

@@ -10,12 +10,13 @@ a name in angle brackets for any other key, in any case: <Enter>, <Esc>,
 
 The keys a case holds down and lets go (`hold`: `press`, `release`) are
 named the same way, as QEMU's key codes: <Shift> (the left one), <RShift>,
-<Ctrl>, <Alt>, <CapsLock>, <NumLock>, <ScrollLock>, <Ins>.
+<Ctrl>, <Alt>, <CapsLock>, <NumLock>, <ScrollLock> (SeaBIOS keeps no
+Insert state: SHIFTS.COM sets that bit).
 """
 import re
 
 _HELD = {"shift": "shift", "rshift": "shift_r", "ctrl": "ctrl", "alt": "alt", "capslock": "caps_lock",
-         "numlock": "num_lock", "scrolllock": "scroll_lock", "ins": "insert"}
+         "numlock": "num_lock", "scrolllock": "scroll_lock"}
 
 _ROWS = [  # scan code of the row's first key, then the keys, unshifted and shifted
     (0x02, "1234567890-=", "!@#$%^&*()_+"),
@@ -76,5 +77,5 @@ def held_keys(text):
     unknown = [name for name in names if name.lower() not in _HELD]
     if unknown:
         raise ValueError(f"no key to hold named <{unknown[0]}>; there are " + ", ".join(f"<{n}>" for n in
-                         ("Shift", "RShift", "Ctrl", "Alt", "CapsLock", "NumLock", "ScrollLock", "Ins")))
+                         ("Shift", "RShift", "Ctrl", "Alt", "CapsLock", "NumLock", "ScrollLock")))
     return [_HELD[name.lower()] for name in names]

@@ -113,7 +113,8 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs),
                         *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
                         str(standins["DISKNEXT.COM"]), str(standins["BREAKAT.COM"]), str(standins["MARK.COM"]),
-                        str(standins["MARK.SYS"]), str(standins["MEMFREE.COM"]), "::VQ"],
+                        str(standins["MARK.SYS"]), str(standins["MEMFREE.COM"]), str(standins["DEVCALL.COM"]),
+                        str(standins["SHIFTS.COM"]), "::VQ"],
                        check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
