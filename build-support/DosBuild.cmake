@@ -31,6 +31,21 @@ function(velquor_tool program)
     velquor_dos_program(${program} ${VELQUOR_DIST_DIR} ${ARGN})
 endfunction()
 
+# velquor_asm_tool(<NAME.EXE> <source.S>): a program of the suite written in
+# assembly on DOS and the BIOS alone: no start-up code, no library.
+function(velquor_asm_tool program source)
+    get_filename_component(stem ${program} NAME_WE)
+    string(TOLOWER ${stem} target)
+    add_executable(${target} ${source})
+    # Its code writes its own data: one segment for everything, as DOS loads it.
+    set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX LINK_FLAGS --no-warn-rwx-segments)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${VELQUOR_DIST_DIR}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/mkexe.py
+                $<TARGET_FILE:${target}> ${VELQUOR_DIST_DIR}/${program}
+        VERBATIM)
+endfunction()
+
 # Test-only programs for the emulated PCs; they stay out of dist/.
 velquor_dos_program(RTPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RtProbe.cpp)
 velquor_dos_program(SCRPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/ScrProbe.cpp)

@@ -70,3 +70,8 @@ function(velquor_tool program)
     target_link_libraries(${target}_host PUBLIC velquor_host)
     set(VELQUOR_HOST_TOOLS ${VELQUOR_HOST_TOOLS} ${stem} CACHE INTERNAL "")
 endfunction()
+
+# velquor_asm_tool(<NAME.EXE> <source.S>): a program in assembly has no host
+# side; the batch machines run it.
+function(velquor_asm_tool program source)
+endfunction()

@@ -6,6 +6,10 @@ initialised data. SS is the data segment's paragraph and SP the top of the
 stack; the zeroed data, the stack and the heap are memory the loader adds
 (MINALLOC at least, MAXALLOC all there is). No relocations are needed: the
 start-up code takes DS from SS.
+
+A program that defines __image_stack keeps its stack inside the load image
+instead (HoldBoot, whose image is also a device driver): SS is the image's
+first paragraph, SP that symbol, and the loader adds no memory.
 """
 import struct
 import sys
@@ -53,15 +57,17 @@ def main():
     initialised = contents(data, sections.get('.data'))
     image = code + initialised
 
-    data_paragraph = len(code) // 16
-    stack_end = symbols['__stack_end']
-    extra_bytes = stack_end - len(initialised)
-    min_alloc = (extra_bytes + 15) // 16
+    if '__image_stack' in symbols:
+        stack_paragraph, stack_top, min_alloc = 0, symbols['__image_stack'], 0
+    else:
+        stack_paragraph, stack_top = len(code) // 16, symbols['__stack_end']
+        extra_bytes = stack_top - len(initialised)
+        min_alloc = (extra_bytes + 15) // 16
     total = HEADER_PARAGRAPHS * 16 + len(image)
     pages, last_page = (total + 511) // 512, total % 512
 
     header = struct.pack('<2sHHHHHHHHHHHHH', b'MZ', last_page, pages, 0, HEADER_PARAGRAPHS,
-                         min_alloc, 0xFFFF, data_paragraph, stack_end & 0xFFFF, 0,
+                         min_alloc, 0xFFFF, stack_paragraph, stack_top & 0xFFFF, 0,
                          symbols['_start'], 0, 0x1C, 0)
     header += b'\0' * (HEADER_PARAGRAPHS * 16 - len(header))
     with open(exe_path, 'wb') as out:

@@ -234,6 +234,16 @@ constexpr uint16_t kName = 0x0A;
 constexpr uint16_t kHeaderBytes = 0x12;
 constexpr uint16_t kCharacter = 0x8000;  // attribute: a character device, not a block device
 constexpr uint16_t kIoctl = 0x4000;      // attribute: takes IOCTL control strings
+constexpr uint16_t kLastInChain = 0xFFFF;  // each word of kNext in the last driver
+constexpr uint16_t kBlockDevice = 0x0000;  // attribute word: bit 15 clear, no further capabilities
+// The request header whose address DOS hands the strategy routine.
+constexpr uint16_t kRequestStatus = 0x03;        // word
+constexpr uint16_t kRequestUnits = 0x0D;         // byte: the units a block driver has
+constexpr uint16_t kRequestBreakAddress = 0x0E;  // offset, segment: the first byte DOS may keep for itself again
+constexpr uint16_t kRequestBpbArray = 0x12;      // offset, segment
+constexpr uint16_t kStatusError = 0x8000;
+constexpr uint16_t kStatusDone = 0x0100;
+constexpr uint16_t kErrorNotReady = 0x02;  // in the status word's low byte
 }  // namespace driver
 
 namespace ems {

@@ -30,12 +30,15 @@ class Job:
     screen: bool = False            # the screen is cleared before the run and dumped after it
     seconds: int = None             # the time its machine may take, when longer than usual
     then: list = dataclasses.field(default_factory=list)  # run after the run, output discarded
+    config: list = dataclasses.field(default_factory=list)  # lines added to CONFIG.SYS (FreeDOS)
+    hold: list = dataclasses.field(default_factory=list)    # steps on the running machine (monitor.HoldStep)
 
     @property
     def alone(self):
-        """Whether the job needs a machine of its own: a fresh disk, or a
-        resident LATEKEY that later jobs should not find below them."""
-        return self.disk is not None or bool(self.late_keys)
+        """Whether the job needs a machine of its own: a fresh disk, a
+        resident LATEKEY that later jobs should not find below them, a boot
+        of its own CONFIG.SYS, or keys held while it boots or runs."""
+        return self.disk is not None or bool(self.late_keys) or bool(self.config) or bool(self.hold)
 
 
 def time_limit(jobs):
@@ -51,6 +54,8 @@ class Result:
     files: dict = None              # the data disk afterwards (diskimage.read)
     flag_log: bytes = b""           # what FLAG.EXE logged
     screen: bytes = None            # the 80x25 text screen after the run: character, attribute...
+    hold_screens: list = None       # the screens the steps of a hold took (None where a step takes none)
+    hold_trouble: str = ""          # where the machine did not follow those steps
 
 
 def batch_line(command):
@@ -88,15 +93,17 @@ def dos_text(lines):
     return ("\r\n".join(lines) + "\r\n").encode("cp437")
 
 
-def assemble_com(source, target):
+def assemble_com(source, target, driver=False):
     """Assembles a .code16 source into a flat .COM file with the host binutils,
-    placed at offset 100h where DOS loads it, so its data labels hold."""
+    placed at offset 100h where DOS loads it, so its data labels hold. With
+    `driver`, a device driver instead: at offset 0, with DRIVER defined."""
     source = pathlib.Path(source)
+    origin, defines = ("0", ["--defsym", "DRIVER=1"]) if driver else ("0x100", [])
     with tempfile.TemporaryDirectory() as work:
         obj, linked = pathlib.Path(work, "prog.o"), pathlib.Path(work, "prog.elf")
-        subprocess.run(["as", "--32", "-I", str(source.parent), "-o", str(obj), str(source)],
+        subprocess.run(["as", "--32", *defines, "-I", str(source.parent), "-o", str(obj), str(source)],
                        check=True, capture_output=True)
-        subprocess.run(["ld", "-m", "elf_i386", "-Ttext=0x100", "-e", "0x100", "-o", str(linked), str(obj)],
+        subprocess.run(["ld", "-m", "elf_i386", f"-Ttext={origin}", "-e", origin, "-o", str(linked), str(obj)],
                        check=True, capture_output=True)
         subprocess.run(["objcopy", "-O", "binary", "-j", ".text", str(linked), str(target)],
                        check=True, capture_output=True)
@@ -166,8 +173,9 @@ _building = threading.Lock()
 
 
 def standin_programs():
-    """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM and BREAKAT.COM
-    (testrigs/standins), assembled once."""
+    """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM, BREAKAT.COM, MARK.COM,
+    MARK.SYS, MEMFREE.COM, DEVCALL.COM and SHIFTS.COM (testrigs/standins),
+    assembled once."""
     global _built
     with _building:
         if _built is not None:
@@ -176,8 +184,10 @@ def standin_programs():
         atexit.register(shutil.rmtree, folder, True)
         built = {}
         for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
-                           ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM")):
-            assemble_com(STANDINS / f"{stem}.S", folder / name)
+                           ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM"), ("MARK", "MARK.COM"),
+                           ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM"), ("DEVCALL", "DEVCALL.COM"),
+                           ("SHIFTS", "SHIFTS.COM")):
+            assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"))
             built[name] = folder / name
         _built = built
         return built

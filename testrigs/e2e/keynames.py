@@ -7,8 +7,16 @@ a name in angle brackets for any other key, in any case: <Enter>, <Esc>,
 <Right>, <Home>, <End>, <PgUp>, <PgDn>, <Ins>, <Del>, <Ctrl-A>...<Ctrl-Z>
 (<Ctrl-C> is character 03h, scan code 2Eh), <Alt-A>...<Alt-Z>, <Less> for
 "<" itself, and <0xSSCC> for any raw word.
+
+The keys a case holds down and lets go (`hold`: `press`, `release`) are
+named the same way, as QEMU's key codes: <Shift> (the left one), <RShift>,
+<Ctrl>, <Alt>, <CapsLock>, <NumLock>, <ScrollLock> (SeaBIOS keeps no
+Insert state: SHIFTS.COM sets that bit).
 """
 import re
+
+_HELD = {"shift": "shift", "rshift": "shift_r", "ctrl": "ctrl", "alt": "alt", "capslock": "caps_lock",
+         "numlock": "num_lock", "scrolllock": "scroll_lock"}
 
 _ROWS = [  # scan code of the row's first key, then the keys, unshifted and shifted
     (0x02, "1234567890-=", "!@#$%^&*()_+"),
@@ -58,3 +66,16 @@ def key_words(text):
 
 def command_tail(words):
     return " ".join(f"{word:04X}" for word in words)
+
+
+def held_keys(text):
+    """QEMU's key codes for a string of keys to hold, "<Shift><Ctrl>";
+    ValueError names what is not such a key."""
+    names = re.findall(r"<([^<>]*)>", text)
+    if not names or "".join(f"<{name}>" for name in names) != text:
+        raise ValueError(f"{text!r} is not a run of keys in angle brackets, like <Shift><Ctrl>")
+    unknown = [name for name in names if name.lower() not in _HELD]
+    if unknown:
+        raise ValueError(f"no key to hold named <{unknown[0]}>; there are " + ", ".join(f"<{n}>" for n in
+                         ("Shift", "RShift", "Ctrl", "Alt", "CapsLock", "NumLock", "ScrollLock")))
+    return [_HELD[name.lower()] for name in names]

@@ -31,6 +31,7 @@ import dosbatch  # noqa: E402
 import disktable  # noqa: E402
 import screentable  # noqa: E402
 import keynames  # noqa: E402
+import monitor  # noqa: E402
 from dosbatch import Job  # noqa: E402
 
 MACHINES = ("vpc", "dosbox", "freedos")
@@ -38,10 +39,12 @@ SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
-        "screen", "screen_attr", "seconds", "then"}
-# The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only.
-VPC_PROGRAMS = {p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()} | {"SCRPROBE",
-                                                                                                  "WINPROBE", "DISKNEXT"}
+        "screen", "screen_attr", "seconds", "then", "config", "hold"}
+HOLD_KEYS = {"mark", "wait", "screen", "screen_attr", "press", "release"}
+# The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
+# of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
+VPC_PROGRAMS = ({p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()}
+                - {"HOLDBOOT"}) | {"SCRPROBE", "WINPROBE", "DISKNEXT"}
 SHELL_SIGNS = "<>|"  # redirection and pipes, which only a command interpreter follows
 TYPE_AHEAD = 15     # keys the BIOS buffer holds
 LATE_KEYS = 32      # keys LATEKEY holds
@@ -72,6 +75,7 @@ class Case:
     after: list = dataclasses.field(default_factory=list)  # disktable.Expected
     flag_log: bytes = None
     screen: bytes = None  # the text screen expected afterwards, as video memory holds it
+    hold_screens: list = None  # the screen expected at each step of a hold, None where it takes none
 
 
 def _strings(value, key):
@@ -108,6 +112,8 @@ def make_case(where, raw, tables):
         default = ["dosbox"]
     if "screen" in raw:
         default = [m for m in default if m != "dosbox"]
+    if "config" in raw or "hold" in raw:
+        default = ["freedos"]
     machines = _strings(raw.get("machines", default), "machines")
     if not machines or set(machines) - set(MACHINES):
         raise TableError(f"machines must be some of {', '.join(MACHINES)}")
@@ -154,6 +160,7 @@ def make_case(where, raw, tables):
         refuse("dosbox", "capture output sent to a device")
     after, flag_log = _rig_keys(raw, job, refuse)
     screen = _screen_keys(raw, job, refuse)
+    hold_screens = _boot_keys(raw, job, refuse)
     for command in [*job.before, job.run, *job.then]:
         program = _program(command)
         if program not in VPC_PROGRAMS and not (program == "FLAG" and job.flag):
@@ -170,7 +177,7 @@ def make_case(where, raw, tables):
         pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
                              re.DOTALL)
     return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
-                code, output, pattern, after, flag_log, screen)
+                code, output, pattern, after, flag_log, screen, hold_screens)
 
 
 def _program(command):
@@ -240,6 +247,49 @@ def _screen_keys(raw, job, refuse):
         raise TableError(str(error)) from None
 
 
+def _boot_keys(raw, job, refuse):
+    """A case's own CONFIG.SYS lines and the steps of its hold into its job;
+    the screens expected at the steps, or None without a hold."""
+    if "config" in raw:
+        job.config = _strings(raw["config"], "config")
+        refuse("vpc", "boot with a CONFIG.SYS")
+        refuse("dosbox", "process CONFIG.SYS")
+    if "hold" not in raw:
+        return None
+    refuse("vpc", "hold keys down")
+    refuse("dosbox", "hold keys down (it has no monitor)")
+    steps = raw["hold"]
+    if not isinstance(steps, list) or not steps or not all(isinstance(step, dict) for step in steps):
+        raise TableError("hold must be a list of steps, like [{ mark = \"press\", press = \"<Shift>\" }]")
+    screens = []
+    for number, raw_step in enumerate(steps, 1):
+        unknown = set(raw_step) - HOLD_KEYS
+        if unknown:
+            raise TableError(f"hold step {number}: unknown keys: " + ", ".join(sorted(unknown)))
+        step = monitor.HoldStep()
+        if "mark" in raw_step:
+            if not isinstance(raw_step["mark"], str) or not re.fullmatch(r"[A-Za-z0-9_-]+", raw_step["mark"]):
+                raise TableError(f"hold step {number}: mark must be a word, the last one of a MARK line")
+            step.mark = raw_step["mark"].upper()
+        if "wait" in raw_step:
+            if type(raw_step["wait"]) not in (int, float) or not 0 < raw_step["wait"] <= 10:
+                raise TableError(f"hold step {number}: wait must be seconds, more than 0 and at most 10")
+            step.wait = raw_step["wait"]
+        try:
+            for key in ("press", "release"):
+                if key in raw_step:
+                    if not isinstance(raw_step[key], str):
+                        raise ValueError(f"{key} must be a string of keys")
+                    setattr(step, key, keynames.held_keys(raw_step[key]))
+            screens.append(screentable.make_screen(raw_step))
+        except ValueError as error:
+            raise TableError(f"hold step {number}: {error}") from None
+        step.screen = screens[-1] is not None
+        job.hold.append(step)
+    job.seconds = max(job.seconds or 0, 30 + int(sum(step.wait for step in job.hold)))
+    return screens
+
+
 def load_cases(paths):
     """All cases of the tables, and the table errors found on the way."""
     common = tomllib.loads((CASES / "common.toml").read_text()).get("expand", {})
@@ -275,6 +325,13 @@ def differences(case, result):
         lines += disktable.differences(case.after, result.files or {})
     if case.screen is not None:
         lines += screentable.differences(case.screen, result.screen)
+    if case.hold_screens is not None:
+        if result.hold_trouble:
+            lines.append(f"hold: {result.hold_trouble}")
+        taken = result.hold_screens or [None] * len(case.hold_screens)
+        for number, (want, got) in enumerate(zip(case.hold_screens, taken), 1):
+            if want is not None and not (result.hold_trouble and got is None):
+                lines += [f"hold step {number}: {line}" for line in screentable.differences(want, got)]
     if case.flag_log is not None and result.flag_log != case.flag_log:
         lines.append(f"FLAG logged {visible(result.flag_log)!r}, expected {visible(case.flag_log)!r}")
     if result.errorlevel != case.exit:

@@ -8,7 +8,9 @@ machine. A job with a data disk boots alone, the disk in drive B: (a
 diskette) or as C: (the first hard disk); otherwise B: is a drive without a
 diskette. A job with a screen is followed by SCRSNAP.COM with the job's tag,
 which holds the batch while the host dumps the screen through QEMU's monitor
-(monitor.py) and keeps the dump under that tag. The image:
+(monitor.py) and keeps the dump under that tag. A job with CONFIG.SYS lines
+of its own, or keys held at its marks (MARK, in A:\\VQ with MEMFREE), boots
+alone. The image:
 $VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG beside the
 repository. Without it the tier is skipped (status SKIP_STATUS).
 """
@@ -97,10 +99,22 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         standins = standin_programs()
         (work / "AUTOEXEC.BAT").write_bytes(_autoexec(jobs))
         mtools = ["-i", str(floppy)]
+        config = [line for job in jobs for line in job.config]
+        if config:
+            if len(jobs) > 1:
+                raise ValueError("a job with CONFIG.SYS lines of its own boots alone")
+            (work / "CONFIG.SYS").write_bytes(_config_sys(mtools, config))
+            subprocess.run(["mcopy", "-o", *mtools, str(work / "CONFIG.SYS"), "::CONFIG.SYS"],
+                           check=True, capture_output=True)
+        steps = [step for job in jobs for step in job.hold]
+        if steps and len(jobs) > 1:
+            raise ValueError("a job with keys held boots alone")
         subprocess.run(["mmd", *mtools, "::VQ", "::OUT", "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs),
                         *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
-                        str(standins["DISKNEXT.COM"]), str(standins["BREAKAT.COM"]), "::VQ"],
+                        str(standins["DISKNEXT.COM"]), str(standins["BREAKAT.COM"]), str(standins["MARK.COM"]),
+                        str(standins["MARK.SYS"]), str(standins["MEMFREE.COM"]), str(standins["DEVCALL.COM"]),
+                        str(standins["SHIFTS.COM"]), "::VQ"],
                        check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
@@ -125,10 +139,10 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         if diskette and disk.write_protected:
             diskette += ",readonly=on"  # the drive reports the diskette write-protected
         command += ["-drive", "if=floppy,index=1" + diskette]
-        screens = {}
+        screens, held = {}, None
         try:
-            if screens_wanted:
-                status, screens = _boot_taking_screens(command, work, screens_wanted, limit)
+            if screens_wanted or steps:
+                status, screens, held = _boot_taking_screens(command, work, screens_wanted, limit, steps)
             else:
                 status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                                         timeout=limit).returncode
@@ -153,6 +167,8 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
                                   problem=then_problem(job, tag, found, trouble),
                                   flag_log=flag_log.read_bytes() if flag_log else b"",
                                   screen=screen))
+            if job.hold and held is not None:
+                results[-1].hold_screens, results[-1].hold_trouble = held.screens, held.trouble
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         return results
@@ -165,10 +181,18 @@ def screens_by_job(jobs, screens):
     return [screens.get(f"C{number:03d}") if job.screen else None for number, job in enumerate(jobs, 1)]
 
 
-def _boot_taking_screens(command, work, wanted, limit):
-    """Runs QEMU with its monitor and the debug console that SCRSNAP signals
-    on, dumping the screen at each signal; (QEMU's status, the screens by
-    tag)."""
+def _config_sys(mtools, lines):
+    """The image's own CONFIG.SYS with a job's lines after it."""
+    own = subprocess.run(["mtype", *mtools, "::CONFIG.SYS"], check=True, capture_output=True).stdout
+    own = own.rstrip(b"\r\n\x1a")
+    return (own + b"\r\n" if own else b"") + dos_text(lines)
+
+
+def _boot_taking_screens(command, work, wanted, limit, steps=()):
+    """Runs QEMU with its monitor and the debug console that SCRSNAP and
+    MARK signal on, carrying out the hold's steps and dumping the screen at
+    each SCRSNAP; (QEMU's status, the screens by tag, the HoldResult or
+    None)."""
     started = time.monotonic()
     snap, qmp = work / "snap.sock", work / "qmp.sock"
     process = subprocess.Popen([*command, "-qmp", f"unix:{qmp},server=on,wait=off",
@@ -176,8 +200,8 @@ def _boot_taking_screens(command, work, wanted, limit):
                                 "-device", "isa-debugcon,iobase=0xe9,chardev=snap"],
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        screens = monitor.take_screens(snap, qmp, process, wanted, started + limit)
-        return process.wait(timeout=max(0.1, started + limit - time.monotonic())), screens
+        screens, held = monitor.take_screens(snap, qmp, process, wanted, started + limit, steps)
+        return process.wait(timeout=max(0.1, started + limit - time.monotonic())), screens, held
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()

@@ -3,7 +3,16 @@ with a `screen`: the batch runs SCRSNAP.COM with the case's tag after each
 such case, which writes the tag and a line feed to the debug console port
 (E9h, a unix socket here) and waits for a key; the host then dumps the text
 screen with `xp /4000bx 0xb8000` under that tag and types the key. Nothing
-polls the machine while it runs."""
+polls the machine while it runs.
+
+A case's `hold` steps (HoldStep) are carried out there too, before the
+screens: MARK (../standins/MARK.S), in a DEVICE line of CONFIG.SYS or a
+batch line, sends "mark NAME" and waits for a key in the same way, and the
+host holds or lets go of keys through QMP's input-send-event at those marks
+or after a wait, dumping the screen where a step says so. A mark that comes
+before its step, while the host still waits, is the machine going on where
+it ought to wait."""
+import dataclasses
 import json
 import re
 import socket
@@ -71,6 +80,27 @@ class Monitor:
     def type_key(self, qcode="spc"):
         self._command("send-key", keys=[{"type": "qcode", "data": qcode}])
 
+    def hold_key(self, qcode, down):
+        """Holds a key down, or lets it go: the keyboard sends its make or break code."""
+        self._command("input-send-event", events=[{"type": "key", "data": {
+            "down": down, "key": {"type": "qcode", "data": qcode}}}])
+
+
+@dataclasses.dataclass
+class HoldStep:
+    """One step of a case's `hold`: first the mark it waits for, or the
+    seconds; then the screen dump; then the keys; then the mark's answer."""
+    mark: str = None         # upper case, as FreeDOS hands a DEVICE line over
+    wait: float = 0
+    screen: bool = False
+    press: list = dataclasses.field(default_factory=list)    # QEMU qcodes
+    release: list = dataclasses.field(default_factory=list)
+
+
+@dataclasses.dataclass
+class HoldResult:
+    screens: list = dataclasses.field(default_factory=list)  # a dump per step, None where it takes none
+    trouble: str = ""        # where the machine did not follow the steps
 
 class Signals:
     """The tags SCRSNAP sends, a line each, whole lines only: the socket may
@@ -86,42 +116,105 @@ class Signals:
         return [line.decode("ascii", "replace").strip() for line in lines]
 
 
-def take_screens(snap_path, monitor_path, process, wanted, deadline):
+class _Lines:
+    """The lines the machine sends on its debug console, one at a time."""
+
+    def __init__(self, connection, process):
+        self._connection, self._process = connection, process
+        self._reader, self._ready = Signals(), []
+
+    def next(self, deadline):
+        """The next line; None when the machine ends or the deadline passes first."""
+        while not self._ready:
+            left = deadline - time.monotonic()
+            if left <= 0 or self._process.poll() is not None:
+                return None
+            self._connection.settimeout(min(left, 1.0))
+            try:
+                data = self._connection.recv(64)
+            except socket.timeout:
+                continue
+            if not data:
+                return None
+            self._ready += self._reader.feed(data)
+        return self._ready.pop(0)
+
+    def early(self):
+        """A line that came already, without waiting for one; or None."""
+        return self.next(time.monotonic() + 0.05) if self._ready or self._process.poll() is None else None
+
+
+def _hold(steps, lines, monitor, deadline):
+    result, down = HoldResult(), []
+    for number, step in enumerate(steps, 1):
+        line = None
+        if step.mark:
+            line = lines.next(deadline)
+            if line is None or line.upper() != f"MARK {step.mark.upper()}":
+                result.trouble = (f"step {number}: the machine " + (f"sent {line!r}" if line else "sent nothing more")
+                                  + f" where it was to reach mark {step.mark}")
+                break
+        if step.wait:
+            time.sleep(step.wait)
+            line = lines.early()
+            if line:
+                result.trouble = f"step {number}: the machine sent {line!r} during the {step.wait} s wait"
+                break
+        result.screens.append(monitor.read_memory(SCREEN, SCREEN_BYTES) if step.screen else None)
+        for key in step.press:
+            monitor.hold_key(key, True)
+            down.append(key)
+        for key in step.release:
+            monitor.hold_key(key, False)
+            down = [k for k in down if k != key]
+        if step.mark:
+            monitor.type_key()
+    if result.trouble:
+        # Let the machine go on to its end: every key up, and the answer to
+        # the line that came out of turn, which waits for one.
+        for key in down:
+            monitor.hold_key(key, False)
+        if line:
+            monitor.type_key()
+    result.screens += [None] * (len(steps) - len(result.screens))
+    return result
+
+
+def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
     """The screens of `wanted` SCRSNAP waits in a starting QEMU, by the tag
     each wait sent; fewer when the machine ends or the deadline passes first.
-    QEMU waits for us on `snap_path` (its debug console) before it runs the
-    machine."""
-    screens = {}
+    Before them, the `steps` of a case's hold (HoldResult, None without
+    steps). QEMU waits for us on `snap_path` (its debug console) before it
+    runs the machine."""
+    screens, held = {}, (HoldResult(trouble="the machine's monitor could not be reached") if steps else None)
     try:
         signals = _connect(snap_path)
     except MonitorError:
-        return screens
+        return screens, held
     try:
         monitor = Monitor(monitor_path)
     except (MonitorError, OSError):
         signals.close()
-        return screens
-    reader = Signals()
+        return screens, held
+    lines = _Lines(signals, process)
     try:
+        if steps:
+            held = _hold(steps, lines, monitor, deadline)
         taken = 0
-        while taken < wanted and process.poll() is None:
-            left = deadline - time.monotonic()
-            if left <= 0:
+        while taken < wanted or steps:  # with steps, on to the machine's end: a mark waits for its key
+            tag = lines.next(deadline)
+            if tag is None:
                 break
-            signals.settimeout(min(left, 1.0))
-            try:
-                data = signals.recv(64)
-            except socket.timeout:
+            if tag.startswith("mark "):
+                monitor.type_key()  # a mark no step waits for holds nothing up
                 continue
-            if not data:
-                break
-            for tag in reader.feed(data):
-                screens[tag] = monitor.read_memory(SCREEN, SCREEN_BYTES)
-                taken += 1
-                monitor.type_key()
-    except (MonitorError, OSError):
-        pass
+            screens[tag] = monitor.read_memory(SCREEN, SCREEN_BYTES)
+            taken += 1
+            monitor.type_key()
+    except (MonitorError, OSError) as error:
+        if held is not None and not held.trouble:
+            held.trouble = f"the monitor failed: {error}"
     finally:
         monitor.close()
         signals.close()
-    return screens
+    return screens, held

@@ -1,0 +1,123 @@
+"""The FreeDOS rig's held keys, without a boot: a hold's steps act in their
+order against the machine's marks, a mark that comes during a wait or out
+of turn fails the case and lets the machine go on, and the table refuses
+steps it cannot carry out."""
+import pathlib
+import sys
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parent / "e2e"))
+import monitor  # noqa: E402
+import run_cases  # noqa: E402
+from dosbatch import Result  # noqa: E402
+
+
+class FakeLines:
+    """The machine's marks: each given with the step number before which it
+    comes, so that a mark can arrive while the host still waits."""
+
+    def __init__(self, log, marks):
+        self._log, self._marks = log, list(marks)
+
+    def next(self, deadline):
+        return self._marks.pop(0)[1] if self._marks else None
+
+    def early(self):
+        return self.next(0) if self._marks and self._marks[0][0] == "early" else None
+
+
+class FakeMonitor:
+    def __init__(self, log):
+        self._log = log
+
+    def read_memory(self, address, count):
+        self._log.append("screen")
+        return b"S" * count
+
+    def hold_key(self, key, down):
+        self._log.append(("down " if down else "up ") + key)
+
+    def type_key(self):
+        self._log.append("answer")
+
+
+def hold(steps, marks):
+    log = []
+    result = monitor._hold(steps, FakeLines(log, marks), FakeMonitor(log), deadline=0)
+    return result, log
+
+
+def table_case(**keys):
+    raw = {"name": "held", "run": "HOLDBOOT", "exit": 0, "output": "", **keys}
+    return run_cases.make_case("test", raw, [{}])
+
+
+class HoldSteps(unittest.TestCase):
+    def test_a_step_waits_for_its_mark_then_dumps_then_keys_then_answers(self):
+        steps = [monitor.HoldStep(mark="BEFORE", screen=True, press=["shift", "ctrl"]),
+                 monitor.HoldStep(release=["shift"]),
+                 monitor.HoldStep(mark="AFTER", release=["ctrl"])]
+        result, log = hold(steps, [(1, "mark BEFORE"), (3, "mark after")])
+        self.assertEqual(result.trouble, "")
+        self.assertEqual(log, ["screen", "down shift", "down ctrl", "answer", "up shift", "up ctrl", "answer"])
+        self.assertEqual([s is not None for s in result.screens], [True, False, False])
+
+    def test_a_mark_during_a_wait_fails_and_lets_the_machine_go_on(self):
+        steps = [monitor.HoldStep(mark="BEFORE", press=["shift"]),
+                 monitor.HoldStep(wait=0.01, screen=True),
+                 monitor.HoldStep(release=["shift"]),
+                 monitor.HoldStep(mark="AFTER")]
+        result, log = hold(steps, [(1, "mark BEFORE"), ("early", "mark AFTER")])
+        self.assertEqual(result.trouble, "step 2: the machine sent 'mark AFTER' during the 0.01 s wait")
+        self.assertEqual(log, ["down shift", "answer", "up shift", "answer"])
+        self.assertEqual(result.screens, [None] * 4)
+
+    def test_a_mark_out_of_turn_or_none_at_all_names_the_step(self):
+        result, log = hold([monitor.HoldStep(mark="BEFORE")], [(1, "C001")])
+        self.assertEqual(result.trouble, "step 1: the machine sent 'C001' where it was to reach mark BEFORE")
+        self.assertEqual(log, ["answer"])
+        result, _ = hold([monitor.HoldStep(mark="BEFORE")], [])
+        self.assertEqual(result.trouble, "step 1: the machine sent nothing more where it was to reach mark BEFORE")
+
+
+class HoldTable(unittest.TestCase):
+    def test_steps_become_the_job_s_with_their_screens(self):
+        case = table_case(config=["DEVICE=A:\\VQ\\HOLDBOOT.EXE"],
+                          hold=[{"mark": "before", "press": "<Shift><RShift>"},
+                                {"wait": 1.5, "screen": "paused"}, {"release": "<Shift><RShift>"}])
+        self.assertEqual(case.machines, ["freedos"])
+        self.assertTrue(case.job.alone)
+        self.assertEqual([(s.mark, s.wait, s.press, s.release) for s in case.job.hold],
+                         [("BEFORE", 0, ["shift", "shift_r"], []), (None, 1.5, [], []),
+                          (None, 0, [], ["shift", "shift_r"])])
+        self.assertEqual([s is not None for s in case.hold_screens], [False, True, False])
+
+    def test_what_the_rig_cannot_do_is_a_table_error(self):
+        for keys, said in [
+            ({"hold": [{"press": "<Ins>"}]}, "no key to hold named <Ins>"),
+            ({"hold": [{"press": "Shift"}]}, "not a run of keys in angle brackets"),
+            ({"hold": [{"wait": 0}]}, "wait must be seconds"),
+            ({"hold": [{"mark": "two words"}]}, "mark must be a word"),
+            ({"hold": [{"held": "<Shift>"}]}, "unknown keys: held"),
+            ({"hold": []}, "hold must be a list of steps"),
+            ({"hold": [{"mark": "a"}], "machines": ["dosbox", "freedos"]}, "runs on dosbox"),
+            ({"config": ["DEVICE=X.SYS"], "machines": ["vpc"]}, "runs on vpc"),
+        ]:
+            with self.subTest(keys=keys), self.assertRaises(run_cases.TableError) as caught:
+                table_case(**keys)
+            self.assertIn(said, str(caught.exception))
+
+    def test_a_step_s_screen_and_the_trouble_are_differences_of_the_case(self):
+        case = table_case(hold=[{"mark": "a", "screen": "paused"}, {"mark": "b", "screen": ""}])
+        blank = case.hold_screens[1]
+        found = run_cases.differences(case, Result(b"", 0, hold_screens=[blank, blank]))
+        self.assertEqual(found, ["hold step 1: screen row 1: expected 'paused', got ''"])
+        found = run_cases.differences(case, Result(b"", 0, hold_screens=[None, None],
+                                                    hold_trouble="step 1: the machine sent nothing more"))
+        self.assertEqual(found, ["hold: step 1: the machine sent nothing more"])
+
+
+if __name__ == "__main__":
+    unittest.main()
