@@ -50,7 +50,8 @@ add_library(velquor_vpc STATIC
     platform/virtual_pc/Ports.cpp
     platform/virtual_pc/Mouse.cpp
     platform/virtual_pc/Xms.cpp
-    platform/virtual_pc/Qemm.cpp)
+    platform/virtual_pc/Qemm.cpp
+    platform/virtual_pc/DesqView.cpp)
 target_link_options(velquor_vpc INTERFACE -Wl,-T,${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)
 set_property(TARGET velquor_vpc APPEND PROPERTY INTERFACE_LINK_DEPENDS
              ${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)

@@ -26,7 +26,7 @@ void VirtualPc::InstallBios() {
         r.cx = 0xFFFF;
         SetCarry(r, false);
     });
-    AttachService(BiosEntry(pc::interrupt::kSystem), [this](Registers& r) {
+    AttachService(BiosEntry(pc::interrupt::kSystemServices), [this](Registers& r) {
         if (r.ah() != pc::system::kExtendedMemorySize)
             throw RigError("system service " + Hex(r.ah(), 2) + "h is not provided");
         if (!extendedProvided_) {
@@ -38,7 +38,7 @@ void VirtualPc::InstallBios() {
         SetCarry(r, false);
     });
     for (uint8_t number : {pc::interrupt::kEquipment, pc::interrupt::kMemorySize, pc::interrupt::kDisk,
-                           pc::interrupt::kSystem})
+                           pc::interrupt::kSystemServices})
         SetVector(number, BiosEntry(number));
     SetRom(pc::bios::model::kPcAt, "12/20/26");
 }

@@ -42,7 +42,7 @@ void DetectExtended() {
 
     // A driver that hooks this call may answer 0 here; its own figure
     // replaces it below.
-    platform::Registers bios = Call(pc::interrupt::kSystem, uint16_t(pc::system::kExtendedMemorySize << 8 | pc::system::kExtendedMemoryAl));
+    platform::Registers bios = Call(pc::interrupt::kSystemServices, uint16_t(pc::system::kExtendedMemorySize << 8 | pc::system::kExtendedMemoryAl));
     if (!bios.carry()) ExtFreeKb = bios.ax;
 
     if (Call(pc::interrupt::kMultiplex, pc::xms::kInstallCheck).al() != pc::xms::kInstalled) return;
