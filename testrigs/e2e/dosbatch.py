@@ -30,6 +30,7 @@ class Job:
     screen: bool = False            # the screen is cleared before the run and dumped after it
     seconds: int = None             # the time its machine may take, when longer than usual
     then: list = dataclasses.field(default_factory=list)  # run after the run, output discarded
+    dosbox_machine: str = None      # DOSBox's machine type ("hercules", "cga", "ega", "vgaonly"); None: its default
 
     @property
     def alone(self):
