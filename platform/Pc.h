@@ -27,6 +27,7 @@ constexpr uint8_t kExpandedMemory = 0x67;
 // Instruction bytes a program looks for in memory.
 namespace opcode {
 constexpr uint8_t kIret = 0xCF;  // a vector that points at one has no service behind it
+constexpr uint8_t kJumpShort = 0xEB;
 }  // namespace opcode
 
 // DOS services: the function number goes in AH.

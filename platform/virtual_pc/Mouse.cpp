@@ -16,7 +16,7 @@ void VirtualPc::InstallMouse(const MouseSetup& setup) {
     mouseStatesRead_ = 0;
     // The driver's entry lies in its own code, not the BIOS's.
     const FarPtr entry{0x0100, layout::kDriverArea + 0x40};
-    Byte(entry.segment, entry.offset) = 0xEB;  // a jump, as a driver's entry starts: anything but IRET
+    Byte(entry.segment, entry.offset) = pc::opcode::kJumpShort;  // as a driver's entry starts: anything but IRET
     AttachService(entry, [this](Registers& r) {
         ++mouseCalls_;
         switch (r.ax) {

@@ -135,12 +135,15 @@ TEST_F(RigScanTest, ExtendedMemoryIsAskedForFromThe80286OnAndUnderDos3) {
         uint16_t biosKb;
         bool biosProvides;
         const char* line;  // nullptr: no extended memory line
+        bool desqView = false;
     } cases[] = {
         {"XMS replaces the BIOS's 0", 0x0039, 5, true, 0, true,
          "15360 KB of extended memory installed - 7168 KB available (XMS driver present)\r\n"},
         {"XMS replaces the BIOS's other figure", 0x0007, 3, true, 3072, true,
          "15360 KB of extended memory installed - 7168 KB available (XMS driver present)\r\n"},
         {"the BIOS alone", 0x0039, 5, false, 3072, true, "3072 KB of extended memory available.\r\n"},
+        {"the BIOS behind DESQview, which passes the call on", 0x0039, 5, false, 2048, true,
+         "2048 KB of extended memory available.\r\n", true},
         {"the BIOS with carry", 0x0039, 5, false, 3072, false, nullptr},
         {"the BIOS with 0 KB", 0x0039, 5, false, 0, true, nullptr},
         {"an 80186 asks nothing", 0x0005, 5, true, 3072, true, nullptr},
@@ -153,11 +156,12 @@ TEST_F(RigScanTest, ExtendedMemoryIsAskedForFromThe80286OnAndUnderDos3) {
         fresh.SetDosVersion(c.dosMajor, 11);
         fresh.SetExtendedMemory(c.biosKb, c.biosProvides);
         if (c.xms) fresh.InstallXms(7168, 15360);
+        if (c.desqView) fresh.InstallDesqView(0x021A);
         EXPECT_EQ(fresh.Run(Main_RIGSCAN, ""), 0) << c.situation;
         bool any = Has(fresh, "KB of extended memory");
         EXPECT_EQ(any, c.line != nullptr) << c.situation;
         if (c.line) {
-            EXPECT_TRUE(Has(fresh, std::string("available.\r\n") + c.line + "\r\n")) << c.situation;
+            EXPECT_TRUE(Has(fresh, std::string(" KB available.\r\n") + c.line + "\r\n")) << c.situation;
         }
     }
 }
