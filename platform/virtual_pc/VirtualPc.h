@@ -139,7 +139,7 @@ public:
     // nobody set reads FFh, the floating bus.
     void SetPort(uint16_t port, const std::vector<uint8_t>& values);
     uint32_t PortReads(uint16_t port) const;
-    // A mouse driver hooked into interrupt 33h; `Mouse` counts its calls.
+    // A mouse driver hooked into interrupt 33h; MouseCalls counts the calls it gets.
     void InstallMouse(const MouseSetup& setup);
     uint32_t MouseCalls() const { return mouseCalls_; }
     // An XMS driver: its largest free block and total free memory, in KB.
