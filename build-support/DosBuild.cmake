@@ -10,7 +10,8 @@ add_library(velquor_startup OBJECT platform/dos/Start.S)
 add_library(velquor_dos STATIC
     ${BASE_SOURCES} ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
     runtime/Memory.cpp
-    platform/dos/Platform.cpp)
+    platform/dos/Platform.cpp
+    platform/dos/CpuProbe.S)
 
 # velquor_dos_program(<NAME.EXE> <directory> <sources>...): one DOS program.
 function(velquor_dos_program program directory)
@@ -50,3 +51,4 @@ endfunction()
 velquor_dos_program(RTPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RtProbe.cpp)
 velquor_dos_program(SCRPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/ScrProbe.cpp)
 velquor_dos_program(WINPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/WinProbe.cpp)
+velquor_dos_program(RIGPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RigProbe.cpp)

@@ -46,6 +46,11 @@ add_library(velquor_vpc STATIC
     platform/virtual_pc/Keyboard.cpp
     platform/virtual_pc/Timer.cpp
     platform/virtual_pc/Ems.cpp
+    platform/virtual_pc/Bios.cpp
+    platform/virtual_pc/Ports.cpp
+    platform/virtual_pc/Mouse.cpp
+    platform/virtual_pc/Xms.cpp
+    platform/virtual_pc/Qemm.cpp
     platform/virtual_pc/DesqView.cpp)
 target_link_options(velquor_vpc INTERFACE -Wl,-T,${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)
 set_property(TARGET velquor_vpc APPEND PROPERTY INTERFACE_LINK_DEPENDS

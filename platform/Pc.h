@@ -8,21 +8,29 @@ namespace pc {
 
 namespace interrupt {
 constexpr uint8_t kDivideError = 0x00;
+constexpr uint8_t kSingleStep = 0x01;
 constexpr uint8_t kProgramTerminate = 0x20;  // DOS's oldest way out, at the start of every prefix
 constexpr uint8_t kDos = 0x21;
 constexpr uint8_t kCtrlBreak = 0x23;
 constexpr uint8_t kCriticalError = 0x24;
 constexpr uint8_t kDosIdle = 0x28;  // DOS calls it while it waits for the console
 constexpr uint8_t kVideo = 0x10;
+constexpr uint8_t kEquipment = 0x11;   // AX: the equipment word
+constexpr uint8_t kMemorySize = 0x12;  // AX: conventional memory in KB
+constexpr uint8_t kDisk = 0x13;
 constexpr uint8_t kKeyboard = 0x16;
 constexpr uint8_t kTimer = 0x1A;
 constexpr uint8_t kSystemServices = 0x15;  // the AT BIOS's; DESQview hooks it too
+constexpr uint8_t kMultiplex = 0x2F;
+constexpr uint8_t kMouse = 0x33;
 constexpr uint8_t kExpandedMemory = 0x67;
 }  // namespace interrupt
 
-// Instruction bytes the system itself puts in memory.
+// Instruction bytes the system puts in memory, or a program looks for there.
 namespace opcode {
 constexpr uint8_t kInt = 0xCD;  // followed by the interrupt's number
+constexpr uint8_t kIret = 0xCF;  // a vector that points at one has no service behind it
+constexpr uint8_t kJumpShort = 0xEB;
 }  // namespace opcode
 
 // DOS services: the function number goes in AH.
@@ -265,6 +273,33 @@ constexpr uint16_t kPresenceDx = 0x5351;
 constexpr uint16_t kVersion2Swapped = 0x0002;  // what 2.00 answers
 constexpr uint16_t kGiveUpTimeSlice = 0x1000;  // AX of interrupt kSystemServices
 }  // namespace desqview
+// An XMS driver: found through the multiplex interrupt, then called far at
+// its entry point with the function in AH.
+namespace xms {
+constexpr uint16_t kInstallCheck = 0x4300;  // in AX; AL kInstalled when a driver is there
+constexpr uint8_t kInstalled = 0x80;
+constexpr uint16_t kGetEntry = 0x4310;  // in AX; ES:BX the entry point
+constexpr uint8_t kQueryFree = 0x08;    // AX the largest free block, DX the total free, in KB
+}  // namespace xms
+
+// The character device the QEMM memory manager installs.
+namespace qemm {
+constexpr char kDeviceName[] = "QEMM386$";
+}  // namespace qemm
+
+// A Microsoft-compatible mouse driver (interrupt 33h, function in AX).
+namespace mouse {
+constexpr uint16_t kReset = 0x0000;       // AX kInstalled when there, BX the buttons
+constexpr uint16_t kInstalled = 0xFFFF;
+constexpr uint16_t kButtonState = 0x0003; // BX the buttons held
+constexpr uint16_t kVersion = 0x0024;     // BH.BL the version, CH the type, CL the IRQ (0 on a PS/2)
+// Type codes of kVersion.
+constexpr uint8_t kTypeBus = 1;
+constexpr uint8_t kTypeSerial = 2;
+constexpr uint8_t kTypeInPort = 3;
+constexpr uint8_t kTypePs2 = 4;
+constexpr uint8_t kTypeHp = 5;
+}  // namespace mouse
 
 namespace bios {
 constexpr uint16_t kDataSegment = 0x0040;
@@ -293,7 +328,60 @@ constexpr uint16_t kKeyboardBufferEndPointer = 0x82;
 // through interrupt 1Ah clears it, and DOS moves its date on when it sees it.
 constexpr uint16_t kTimerTicks = 0x6C;
 constexpr uint16_t kTimerMidnight = 0x70;
+// The ROM: its release date as eight characters (MM/DD/YY) and the model byte.
+constexpr uint16_t kRomSegment = 0xF000;
+constexpr uint16_t kRomDate = 0xFFF5;
+constexpr uint8_t kRomDateLength = 8;
+constexpr uint16_t kModelByte = 0xFFFE;
+namespace model {
+constexpr uint8_t kPc = 0xFF;
+constexpr uint8_t kPcXt = 0xFE;
+constexpr uint8_t kPcJr = 0xFD;
+constexpr uint8_t kPcAt = 0xFC;
+constexpr uint8_t kPcXtEnhanced = 0xFB;
+constexpr uint8_t kPcXt286 = 0xFA;
+constexpr uint8_t kPcConvertible = 0xF9;
+}  // namespace model
+// The equipment word of interrupt 11h.
+namespace equipment {
+constexpr uint16_t kFloppies = 0x0001;      // diskette drives present; their count less one in bits 6-7
+constexpr uint16_t kCoprocessor = 0x0002;
+constexpr uint16_t kVideoMask = 0x0030;     // the initial video mode
+constexpr uint16_t kVideoColour80 = 0x0020;
+constexpr uint16_t kVideoMonochrome = 0x0030;
+constexpr uint8_t kFloppyShift = 6;
+constexpr uint16_t kFloppyMask = 0x03;
+constexpr uint8_t kParallelShift = 14;
+}  // namespace equipment
 }  // namespace bios
+
+// Fixed-disk services of interrupt 13h (in AH); DL the drive.
+namespace disk {
+constexpr uint8_t kGetParameters = 0x08;  // DL the number of hard disks; carry when there is none
+constexpr uint8_t kFirstHardDisk = 0x80;
+constexpr uint8_t kStatusNoDrive = 0x07;  // AH with the carry
+}  // namespace disk
+
+// System services of interrupt 15h (in AH).
+namespace system {
+constexpr uint8_t kExtendedMemorySize = 0x88;  // AX the KB above 1 MB; carry when not provided
+constexpr uint8_t kStatusNotSupported = 0x86;  // AH with the carry
+constexpr uint8_t kExtendedMemoryAl = 0xFF;    // AL as callers have given it; the BIOS ignores it
+}  // namespace system
+
+// I/O ports.
+namespace port {
+constexpr uint16_t kGamePort = 0x201;  // bits 0-1 joystick A's axes, 2-3 joystick B's, while they time out
+constexpr uint8_t kJoystickA = 0x03;
+constexpr uint8_t kJoystickB = 0x0C;
+// The interrupt identification registers of COM1 to COM4; bits 3-7 of a
+// UART's are always clear, a port without one reads FFh.
+constexpr uint16_t kCom1Identification = 0x3FA;
+constexpr uint16_t kCom2Identification = 0x2FA;
+constexpr uint16_t kCom3Identification = 0x3EA;
+constexpr uint16_t kCom4Identification = 0x2EA;
+constexpr uint8_t kIdentificationUnused = 0xF8;
+}  // namespace port
 
 // Video services of interrupt 10h (in AH), and what the BIOS keeps of them.
 namespace video {
@@ -424,6 +512,26 @@ constexpr uint16_t kCountAfterEnd = 1;
 constexpr uint16_t kNameAfterEnd = 3;
 }  // namespace environment
 
+// The word the processor probe answers with (platform::ProbeProcessor).
+namespace cpu {
+constexpr uint16_t kProcessorMask = 0x000F;
+constexpr uint8_t k8088 = 0;
+constexpr uint8_t k8086 = 1;  // the odd code of each pair: the longer queue, the 16-bit bus
+constexpr uint8_t kV20 = 2;
+constexpr uint8_t kV30 = 3;
+constexpr uint8_t k80188 = 4;
+constexpr uint8_t k80186 = 5;
+constexpr uint8_t k80286 = 7;   // 6 named so too; the probe gives 7
+constexpr uint8_t k80386 = 9;   // 8 named so too; the probe gives 9
+constexpr uint8_t kLongQueue = 0x01;
+constexpr uint16_t kCoprocessorMask = 0x0030;
+constexpr uint16_t k8087 = 0x0010;
+constexpr uint16_t k80287 = 0x0020;
+constexpr uint16_t k80387 = 0x0030;
+constexpr uint16_t kWeitek = 0x0040;      // never set by the probe
+constexpr uint16_t kDefective = 0x0100;   // traps directly after a load of SS
+}  // namespace cpu
+
 // Bits of the flags register that services answer in.
 namespace flags {
 constexpr uint16_t kCarry = 0x0001;  // DOS: the call failed, the error in AX
@@ -433,6 +541,8 @@ constexpr uint16_t kZero = 0x0040;   // keyboard status: no key waiting
 // keeps 12-14 clear; an 80386 lets a program change them.
 constexpr uint16_t kTopBits = 0xF000;
 constexpr uint16_t kPrivilegeAndNestedTask = 0x7000;
+constexpr uint16_t kTrap = 0x0100;   // single-step
+constexpr uint16_t kInterrupts = 0x0200;
 }  // namespace flags
 
 // Real-mode memory: segments start every paragraph and reach 64 KB.

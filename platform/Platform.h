@@ -40,6 +40,15 @@ static_assert(sizeof(Registers) == 20, "the start-up code's size of the register
 // offset: see AddressOf.
 void CallInterrupt(uint8_t number, Registers& registers);
 
+// Far-calls a driver's entry point (an XMS driver's) with AX, BX, CX, DX,
+// SI and DI loaded; they hold the results afterwards. DS, ES, BP and the
+// flags are not passed either way.
+void CallFar(FarPtr entry, Registers& registers);
+
+// Identifies the processor and its coprocessor by how they behave: the word
+// of pc::cpu (processor code, coprocessor bits, the defective bit).
+uint16_t ProbeProcessor();
+
 // The real-mode address of an object in near memory (data, stack, near heap),
 // for handing it to a service.
 FarPtr AddressOf(const void* nearObject);

@@ -5,6 +5,7 @@
 
 extern "C" {
 void DosCallInterrupt(uint32_t number, platform::Registers* registers);
+uint16_t DosProbeProcessor();  // platform/dos/CpuProbe.S
 extern uint16_t DosPrefixSegment;
 extern uint16_t DosMemoryTop;
 extern char __stack_end[];
@@ -31,6 +32,35 @@ uint16_t NearOffset(const void* pointer) { return uint16_t(uint32_t(pointer)); }
 }  // namespace
 
 void CallInterrupt(uint8_t number, Registers& registers) { DosCallInterrupt(number, &registers); }
+
+void CallFar(FarPtr entry, Registers& registers) {
+    // Every general register is passed, so the entry point is reached
+    // through an absolute address; a driver may use the registers' upper
+    // halves, so they are all given and taken back whole.
+    static FarPtr target;
+    target = entry;
+    uint32_t ax = registers.ax, bx = registers.bx, cx = registers.cx, dx = registers.dx, si = registers.si,
+             di = registers.di;
+    asm volatile("pushl %%ebp\n\t"
+                 "pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "lcallw *%6\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds\n\t"
+                 "popl %%ebp\n\t"
+                 "cld"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di)
+                 : "m"(target)
+                 : "memory", "cc");
+    registers.ax = uint16_t(ax);
+    registers.bx = uint16_t(bx);
+    registers.cx = uint16_t(cx);
+    registers.dx = uint16_t(dx);
+    registers.si = uint16_t(si);
+    registers.di = uint16_t(di);
+}
+
+uint16_t ProbeProcessor() { return DosProbeProcessor(); }
 
 FarPtr AddressOf(const void* nearObject) { return FarPtr{NearOffset(nearObject), DataSegment()}; }
 

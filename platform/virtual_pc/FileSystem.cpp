@@ -84,7 +84,7 @@ bool HasWildCards(const std::string& text) { return text.find_first_of("*?") != 
 
 // DOS finds a character device under its name in any directory, with any
 // extension: the device's name, or "" for a name that is no device's.
-std::string DeviceNamed(const std::string& name) {
+std::string DeviceNamed(const std::string& name, const std::vector<std::string>& drivers) {
     static const char* const kDevices[] = {"CON",  "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1", "COM2",
                                            "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
     size_t start = name.find_last_of("\\:");
@@ -92,6 +92,8 @@ std::string DeviceNamed(const std::string& name) {
     leaf = leaf.substr(0, leaf.find('.'));
     for (char& c : leaf) c = Upper(c);
     for (const char* device : kDevices)
+        if (leaf == device) return leaf;
+    for (const std::string& device : drivers)
         if (leaf == device) return leaf;
     return "";
 }
@@ -654,8 +656,8 @@ void FileSystem::CreateFile(Registers& r) {
     Resolved resolved = Resolve(name, true);
     std::string full = resolved.error == 0 && !resolved.parts.empty() ? resolved.Full() : name;
     if (Injected(service, full, r)) return;
-    if (!DeviceNamed(name).empty()) {  // a create opens the device
-        OpenDevice(DeviceNamed(name), access::kReadWrite, r);
+    if (!DeviceNamed(name, drivers_).empty()) {  // a create opens the device
+        OpenDevice(DeviceNamed(name, drivers_), access::kReadWrite, r);
         return;
     }
     if (resolved.error != 0 || resolved.parts.empty() || HasWildCards(name)) {
@@ -723,8 +725,8 @@ void FileSystem::OpenFile(Registers& r) {
         Fail(r, kErrorInvalidAccess);
         return;
     }
-    if (!DeviceNamed(name).empty()) {
-        OpenDevice(DeviceNamed(name), uint8_t(mode & access::kMask), r);
+    if (!DeviceNamed(name, drivers_).empty()) {
+        OpenDevice(DeviceNamed(name, drivers_), uint8_t(mode & access::kMask), r);
         return;
     }
     if (resolved.error != 0) {
@@ -964,7 +966,7 @@ void FileSystem::FindFirst(Registers& r) {
         Fail(r, kErrorPathNotFound);
         return;
     }
-    const std::string device = HasWildCards(name) ? "" : DeviceNamed(name);
+    const std::string device = HasWildCards(name) ? "" : DeviceNamed(name, drivers_);
     if (!device.empty()) {  // DOS reports the device itself, whatever the search attribute
         uint8_t* record = machine_.Resolve(dta_, findrecord::kRecordBytes);
         std::memset(record, 0, findrecord::kRecordBytes);

@@ -76,6 +76,8 @@ public:
     // by what is not modelled as files (lost clusters, a grown directory).
     void SetFreeClusters(char letter, uint16_t freeClusters);
     void Remove(const std::string& fullName);  // a file or an empty directory
+    // A character device an installed driver adds (upper case, 8 letters at most).
+    void AddDevice(const std::string& name) { drivers_.push_back(name); }
     // The n-th (1 = next) call of DOS service `service` (AH) that concerns a
     // name containing `nameHas` (empty: any) fails with `dosError`; for a
     // write, error 0 means a short write of `shortBytes` bytes (a full disk);
@@ -108,6 +110,7 @@ public:
     void ProgramEnds();
 
 private:
+    std::vector<std::string> drivers_;
     struct Node;
     struct Drive;
     struct Handle;

@@ -9,6 +9,8 @@
 namespace platform {
 
 void CallInterrupt(uint8_t number, Registers& registers) { vpc::VirtualPc::Active().CallInterrupt(number, registers); }
+void CallFar(FarPtr entry, Registers& registers) { vpc::VirtualPc::Active().CallFar(entry, registers); }
+uint16_t ProbeProcessor() { return vpc::VirtualPc::Active().Processor(); }
 FarPtr AddressOf(const void* nearObject) { return vpc::VirtualPc::Active().AddressOf(nearObject); }
 void* NearPointer(FarPtr address) { return vpc::VirtualPc::Active().NearPointer(address); }
 
@@ -54,8 +56,7 @@ void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count) {
     std::memmove(to, from, size_t(count) * 2);
 }
 
-// The virtual PC has no ports of its own yet: reading gives the floating bus.
-uint8_t InPort(uint16_t) { return pc::port::kNothingThere; }
+uint8_t InPort(uint16_t port) { return vpc::VirtualPc::Active().InPort(port); }
 void OutPort(uint16_t, uint8_t) {}
 
 ProgramLayout Layout() { return vpc::VirtualPc::Active().Layout(); }

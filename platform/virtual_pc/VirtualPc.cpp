@@ -62,6 +62,8 @@ VirtualPc::VirtualPc() : memory_(kMemorySize, 0), previous_(active) {
     InstallVideo();
     InstallKeyboard();
     InstallTimer();
+    InstallBios();
+    InstallMultiplex();
     InstallSystemHandlers();
     InstallRuntimeHandlers();
 }
@@ -98,6 +100,13 @@ void VirtualPc::Interrupt(uint8_t number, Registers& registers) {
     if (service == services_.end())
         throw RigError("interrupt " + Hex(number, 2) + "h called through " + Address(vector) +
                        ", where no handler is");
+    service->second(registers);
+}
+
+// What the far CALL instruction does: the service at that address.
+void VirtualPc::CallFar(FarPtr entry, Registers& registers) {
+    auto service = services_.find(Linear(entry));
+    if (service == services_.end()) throw RigError("a far call to " + Address(entry) + ", where no code is");
     service->second(registers);
 }
 

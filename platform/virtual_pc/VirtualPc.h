@@ -16,8 +16,14 @@
 //   Keyboard.cpp    BIOS keyboard (16h) and its queue
 //   Timer.cpp       the BIOS clock (1Ah) and its tick count
 //   Ems.cpp         an expanded memory manager (67h)
+//   Bios.cpp        the BIOS's machine facts: equipment (11h), memory size
+//                   (12h), fixed disks (13h), extended memory (15h), the ROM's
+//                   date and model byte
+//   Ports.cpp       I/O ports: the game port and the serial ports' registers
+//   Mouse.cpp       a mouse driver (33h)
+//   Xms.cpp         the multiplex interrupt (2Fh) and an XMS driver behind it
+//   Qemm.cpp        the QEMM memory manager's device
 //   DesqView.cpp    DESQview's presence call (21h) and time-slice release (15h)
-// and, as they come, Mouse.cpp (33h), Xms.cpp (2Fh), Qemm.cpp.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +87,17 @@ struct ChildEnd {
     uint16_t residentParagraphs = 0;
 };
 
+// A mouse driver: what its reset, button-state and version calls answer.
+struct MouseSetup {
+    bool answersReset = true;  // AX FFFFh; else the reset says no mouse
+    uint16_t buttons = 2;
+    uint8_t versionMajor = 8, versionMinor = 20;
+    uint8_t type = pc::mouse::kTypeSerial;
+    uint8_t irq = 4;
+    // The buttons held at each button-state call in turn; the last stays.
+    std::vector<uint16_t> buttonStates{0};
+};
+
 // One DOS write to standard output, as the tool made it.
 struct OutputWrite {
     std::string bytes;
@@ -109,6 +126,31 @@ public:
     // `version` in BX (as it gives it: 2.00 says 0002h).
     void InstallDesqView(uint16_t version);
     void SetStdOut(StdOut kind);
+    // The processor probe's answer, a word of pc::cpu; an 80386 with an
+    // 80387 unless set.
+    void SetProcessor(uint16_t identification) { processor_ = identification; }
+    // The BIOS's answers: the equipment word (11h), the KB of conventional
+    // memory (12h), the hard disks of 13h AH=08h (0: carry, DL as it was,
+    // as QEMU's BIOS answers), the KB of 15h AH=88h (`provided` false:
+    // carry). A fresh machine: one diskette drive, a colour adapter, one
+    // parallel port, 640 KB, no hard disk, no extended memory.
+    void SetEquipment(uint16_t word) { equipment_ = word; }
+    void SetConventionalKb(uint16_t kilobytes) { conventionalKb_ = kilobytes; }
+    void SetHardDisks(uint8_t count) { hardDisks_ = count; }
+    void SetExtendedMemory(uint16_t kilobytes, bool provided = true);
+    // The ROM's model byte and its eight date bytes (taken as they are).
+    void SetRom(uint8_t model, const std::string& date);
+    // What reading `port` gives, in turn; the last value stays. A port
+    // nobody set reads FFh, the floating bus.
+    void SetPort(uint16_t port, const std::vector<uint8_t>& values);
+    uint32_t PortReads(uint16_t port) const;
+    // A mouse driver hooked into interrupt 33h; MouseCalls counts the calls it gets.
+    void InstallMouse(const MouseSetup& setup);
+    uint32_t MouseCalls() const { return mouseCalls_; }
+    // An XMS driver: its largest free block and total free memory, in KB.
+    void InstallXms(uint16_t largestFreeKb, uint16_t totalFreeKb);
+    // QEMM's device QEMM386$, which DOS can open.
+    void InstallQemm();
     // After `acceptedBytes` more bytes, writes to standard output fail: with
     // `dosError` 0 DOS writes fewer bytes than asked (a full disk), else it
     // reports that error.
@@ -187,6 +229,9 @@ public:
     platform::FarPtr AddressOf(const void* object);
     void* NearPointer(platform::FarPtr address);
     platform::ProgramLayout Layout() const;
+    void CallFar(platform::FarPtr entry, platform::Registers& registers);
+    uint16_t Processor() const { return processor_; }
+    uint8_t InPort(uint16_t port);
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow();  // the date and time, packed as a directory entry holds them
     // DOS meets a critical error: it calls the handler in vector 24h, and
@@ -242,6 +287,9 @@ private:
     // Timer.cpp
     void InstallTimer();
     void TickClock();
+    // Bios.cpp, Xms.cpp
+    void InstallBios();
+    void InstallMultiplex();
 
     std::vector<uint8_t> memory_;
     std::map<uint32_t, Service> services_;
@@ -280,6 +328,21 @@ private:
     uint16_t cursorShape_ = 0x0607;
     std::function<void()> cursorWatcher_;
     uint32_t beeps_ = 0;
+    uint16_t processor_ = pc::cpu::k80386 | pc::cpu::k80387;
+    uint16_t equipment_ = pc::bios::equipment::kFloppies | pc::bios::equipment::kVideoColour80 | 1u << pc::bios::equipment::kParallelShift;
+    uint16_t conventionalKb_ = 640;
+    uint8_t hardDisks_ = 0;
+    uint16_t extendedKb_ = 0;
+    bool extendedProvided_ = true;
+    struct PortValues {
+        std::vector<uint8_t> values;
+        uint32_t reads = 0;
+    };
+    std::map<uint16_t, PortValues> ports_;
+    MouseSetup mouse_;
+    uint32_t mouseCalls_ = 0;
+    size_t mouseStatesRead_ = 0;
+    bool xmsInstalled_ = false;
     bool desqView_ = false;
     uint16_t desqViewVersion_ = 0;
     uint32_t timeSliceReleases_ = 0;

@@ -32,6 +32,7 @@ class Job:
     then: list = dataclasses.field(default_factory=list)  # run after the run, output discarded
     config: list = dataclasses.field(default_factory=list)  # lines added to CONFIG.SYS (FreeDOS)
     hold: list = dataclasses.field(default_factory=list)    # steps on the running machine (monitor.HoldStep)
+    dosbox_machine: str = None      # DOSBox's machine type ("hercules", "cga", "ega", "vgaonly"); None: its default
 
     @property
     def alone(self):

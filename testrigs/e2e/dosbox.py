@@ -35,6 +35,7 @@ PLACES = Places(rig="D:\\", out="D:\\OUT\\", tools="E:", flag="D:\\FLAG", path="
 
 CONF = """\
 [dosbox]
+machine={machine}
 memsize=16
 [cpu]
 core=normal
@@ -92,10 +93,11 @@ def _mount_data_disk(disk, work, cwd):
     return [f'mount c "{empty}"', f'imgmount b "{target}" -t floppy'], target
 
 
-def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max"):
+def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", machine=None):
     """Runs every job in one DOSBox start; returns one Result per job.
     A job with a disk must be the only one. `extra_programs`: test-only
-    programs, put on the rig drive. `cycles`: for timing runs (../bench)."""
+    programs, put on the rig drive. `cycles`: for timing runs (../bench).
+    `machine`: DOSBox's machine type, its S3 SVGA by default."""
     disk = next((job.disk for job in jobs if job.disk is not None), None)
     if disk is not None and len(jobs) > 1:
         raise ValueError("a job with a data disk runs alone")
@@ -115,7 +117,8 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max"):
             assemble_com(HERE / "setdate.S", rig / "SETDATE.COM")
         mounts, data = _mount_data_disk(disk, work, cwd)
         conf = work / "run.conf"
-        conf.write_text(CONF.format(ems="true" if ems else "false", cycles=cycles, c="\n".join(mounts), d=rig, e=tools))
+        conf.write_text(CONF.format(machine=machine or "svga_s3", ems="true" if ems else "false", cycles=cycles,
+                                    c="\n".join(mounts), d=rig, e=tools))
         # DOSBox shows host times as local ones; UTC makes them the tables' times.
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC0")
         limit = time_limit(jobs)

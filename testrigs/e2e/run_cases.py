@@ -39,7 +39,8 @@ SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
-        "screen", "screen_attr", "seconds", "then", "config", "hold"}
+        "screen", "screen_attr", "seconds", "then", "config", "hold",
+        "dosbox_machine"}
 HOLD_KEYS = {"mark", "wait", "screen", "screen_attr", "press", "release"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
 # of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
@@ -48,6 +49,7 @@ VPC_PROGRAMS = ({p.name.upper() for p in (HERE.parent.parent / "tools").iterdir(
 SHELL_SIGNS = "<>|"  # redirection and pipes, which only a command interpreter follows
 TYPE_AHEAD = 15     # keys the BIOS buffer holds
 LATE_KEYS = 32      # keys LATEKEY holds
+DOSBOX_MACHINES = ("hercules", "cga", "ega", "vgaonly")  # besides its default, an S3 SVGA
 FLAG_PLACES = ("path", "tools", "current")
 CTRL_C = 0x03
 REQUIRED = ("name", "run", "exit", "output")
@@ -152,6 +154,12 @@ def make_case(where, raw, tables):
             raise TableError('ems_pages needs ems = "on" and reads like "4/8" (free/total)')
         pages = raw["ems_pages"]
         refuse("dosbox", "set its page counts")
+    if "dosbox_machine" in raw:
+        if raw["dosbox_machine"] not in DOSBOX_MACHINES:
+            raise TableError(f"dosbox_machine must be one of {', '.join(DOSBOX_MACHINES)}")
+        job.dosbox_machine = raw["dosbox_machine"]
+        refuse("vpc", "be another DOSBox machine type")
+        refuse("freedos", "be another DOSBox machine type")
     stdout = raw.get("stdout", "file")
     if stdout not in ("file", "device"):
         raise TableError('stdout must be "file" or "device"')
@@ -362,8 +370,10 @@ def run_machine(machine, cases, args):
     groups = [[i] for i, case in enumerate(cases) if case.job.alone]
     shared = [i for i, case in enumerate(cases) if not case.job.alone]
     if machine == "dosbox":
-        # One start per EMS setting: DOSBox fixes it at start-up.
-        groups += [g for g in ([i for i in shared if (cases[i].ems != "off") == ems] for ems in (False, True)) if g]
+        # One start per EMS setting and machine type: DOSBox fixes them at start-up.
+        settings = sorted({(cases[i].ems != "off", cases[i].job.dosbox_machine or "") for i in shared})
+        groups += [[i for i in shared if (cases[i].ems != "off", cases[i].job.dosbox_machine or "") == setting]
+                   for setting in settings]
     elif shared:
         groups.append(shared)
 
@@ -372,7 +382,7 @@ def run_machine(machine, cases, args):
         try:
             if machine == "dosbox":
                 return dosbox.run_jobs(jobs, args.dist, ems=cases[group[0]].ems != "off",
-                                       extra_programs=probes(args))
+                                       extra_programs=probes(args), machine=jobs[0].dosbox_machine)
             return freedos.run_jobs(jobs, args.dist, extra_programs=probes(args))
         except subprocess.CalledProcessError as error:
             said = (error.stderr or b"").decode("utf-8", "replace").strip()
