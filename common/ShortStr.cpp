@@ -1,5 +1,15 @@
 #include "common/ShortStr.h"
 
+#ifdef VELQUOR_STRING_CHECKS
+#include <cstdio>
+#include <cstdlib>
+
+void ShortStr::PositionFault(uint16_t position, uint8_t length) {
+    std::fprintf(stderr, "ShortStr: position %u of a text of length %u\n", unsigned(position), unsigned(length));
+    std::abort();
+}
+#endif
+
 ShortStr::ShortStr(const char* text) {
     bytes_[0] = 0;
     Append(text);
