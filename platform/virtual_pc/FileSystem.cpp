@@ -18,7 +18,8 @@ using namespace pc::dos;
 
 constexpr uint16_t kFirstFileHandle = 5;
 constexpr uint16_t kLastHandle = 19;
-constexpr uint8_t kSearchMark = 0xA5;  // in the reserved part of a search record
+constexpr uint8_t kSearchMark = 0xA5;
+constexpr size_t kLongestName = 127;  // in the reserved part of a search record
 
 void SetCarry(Registers& r, bool carry) { r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1); }
 
@@ -362,6 +363,11 @@ const FileSystem::Drive* FileSystem::DriveOf(char letter) const {
 
 FileSystem::Resolved FileSystem::Resolve(const std::string& name, bool) const {
     Resolved resolved;
+    // DOS works on a name in a buffer of 128 bytes, its NUL included.
+    if (name.size() > kLongestName) {
+        resolved.error = kErrorPathNotFound;
+        return resolved;
+    }
     std::string rest = name;
     char letter = currentDrive_;
     if (rest.size() >= 2 && rest[1] == ':') {
@@ -446,9 +452,11 @@ FileSystem::Node* FileSystem::Parent(const std::string& fullName, std::string& l
     return node;
 }
 
+// A name may be longer than DOS takes one (Resolve refuses it), but not
+// without its NUL somewhere in the segment.
 std::string FileSystem::ReadName(uint16_t segment, uint16_t offset) const {
     std::string text;
-    for (uint16_t i = 0; i < 128; ++i) {
+    for (uint32_t i = 0; offset + i <= 0xFFFF; ++i) {
         char c = char(*machine_.Resolve(FarPtr{uint16_t(offset + i), segment}, 1));
         if (c == '\0') return text;
         text += c;

@@ -1,6 +1,6 @@
 // The virtual PC's own promises that tests build on: the weekday DOS reports,
 // the BIOS keyboard queue, DOS's console on the screen, and directory slots
-// and free space as on FAT.
+// and free space as on FAT, names longer than DOS takes.
 #include "Machine.h"
 #include "common/DosFile.h"
 #include "platform/Pc.h"
@@ -105,6 +105,38 @@ TEST_F(VirtualPcTest, FreeClustersSetAfterTheFilesCountFromThere) {
     files.Remove("B:\\DATA\\A.BIN");
     EXPECT_EQ(files.FreeClusters('B'), 303);
     EXPECT_THROW(files.SetFreeClusters('B', 354), vpc::RigError);
+}
+
+// A tool may hand DOS a name of up to 255 characters; DOS takes 127.
+TEST_F(VirtualPcTest, ANameLongerThanDosTakesIsAPathNotFound) {
+    pc.Files().AddFile("C:\\A.TXT", "a");
+    auto name = [](int backslashes, int dots) {  // C:\ then empty and "." parts, then A.TXT
+        return std::string("C:") + std::string(backslashes, '\\') + [&] {
+            std::string parts;
+            for (int i = 0; i < dots; ++i) parts += ".\\";
+            return parts;
+        }() + "A.TXT";
+    };
+    const std::string longest = name(2, 59), tooLong = name(3, 59), farTooLong = name(1, 120);
+    ASSERT_EQ(longest.size(), 127u);
+    ASSERT_EQ(tooLong.size(), 128u);
+    uint16_t opened[3], attributes[3];
+    RunProgram([&] {
+        const std::string* names[] = {&longest, &tooLong, &farTooLong};
+        for (int i = 0; i < 3; ++i) {
+            ShortStr text(names[i]->data(), uint16_t(names[i]->size()));
+            uint16_t handle, bits;
+            opened[i] = dosfile::Open(text, handle);
+            if (opened[i] == 0) dosfile::Close(handle);
+            attributes[i] = dosfile::GetAttributes(text, bits);
+        }
+    });
+    EXPECT_EQ(opened[0], 0);
+    EXPECT_EQ(attributes[0], 0);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(opened[i], pc::dos::kErrorPathNotFound) << i;
+        EXPECT_EQ(attributes[i], pc::dos::kErrorPathNotFound) << i;
+    }
 }
 
 }  // namespace
