@@ -7,7 +7,7 @@ set(FUZZ_CHECKS -fsanitize=address,undefined -fno-sanitize-recover=all)
 add_compile_options(-Wall -Wextra -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link ${FUZZ_CHECKS})
 add_link_options(${FUZZ_CHECKS})
 # Text read past its length is a fault the sanitizers cannot see inside a
-# ShortStr: the fuzz build checks every position.
+# ShortStr: every position is checked.
 add_compile_definitions(VELQUOR_STRING_CHECKS)
 include_directories(${CMAKE_SOURCE_DIR})
 

@@ -12,6 +12,8 @@ set(VELQUOR_DIST_DIR "${CMAKE_SOURCE_DIR}/dist" CACHE PATH "Where the DOS build 
 set(HOST_CHECKS -fsanitize=address,undefined -fno-sanitize-recover=all)
 add_compile_options(-Wall -Wextra -g ${HOST_CHECKS})
 add_link_options(${HOST_CHECKS})
+# The host tests stop at text read past its length, as the fuzz build does.
+add_compile_definitions(VELQUOR_STRING_CHECKS)
 include_directories(${CMAKE_SOURCE_DIR})
 
 ExternalProject_Add(dos_tools
