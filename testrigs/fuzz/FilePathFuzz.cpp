@@ -50,10 +50,11 @@ void CheckName(const ShortStr& name, const ShortStr& previous, uint8_t width, ui
     if (SplitName.Find('\\') != 0 || SplitName.Find(':') != 0 || SplitExt.Find('\\') != 0)
         fuzz::Fail("SplitName or SplitExt with a separator");
     if (HasLowerCase(SplitName) || HasLowerCase(SplitExt)) fuzz::Fail("SplitName or SplitExt in lower case");
-    bool dirCut = SplitDir.Length() == kSplitDirMax;
-    ShortStr splitDir = SplitDir, splitName = SplitName, splitExt = SplitExt;
+    ShortStr splitName = SplitName, splitExt = SplitExt;
 
     ShortStr directory = PathDir(name);
+    ShortStr splitDir = SplitDir;  // PathDir's own: a failing call may have changed it
+    bool dirCut = splitDir.Length() == kSplitDirMax;
     if (!directory.Empty()) {
         CheckFullName(directory, "PathDir");
         // A directory part that ends in a backslash or a drive keeps its backslash.

@@ -232,9 +232,31 @@ int Run(vpc::VirtualPc& pc, const Tail& tail, const std::function<void()>& progr
 
 std::string Context;
 
+namespace {
+
+// Control characters and the upper half as \xNN, so that a NUL shows.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        uint8_t byte = uint8_t(c);
+        if (byte >= 32 && byte < 127 && c != '\\') {
+            out += c;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void Fail(const std::string& what) {
-    std::fprintf(stderr, "fuzz: %s\n", what.c_str());
-    if (!Context.empty()) std::fprintf(stderr, "fuzz: with %s\n", Context.c_str());
+    std::fprintf(stderr, "fuzz: %s\n", Printable(what).c_str());
+    if (!Context.empty()) std::fprintf(stderr, "fuzz: with %s\n", Printable(Context).c_str());
     std::abort();
 }
 
