@@ -19,7 +19,9 @@ using namespace pc::dos;
 constexpr uint16_t kFirstFileHandle = 5;
 constexpr uint16_t kLastHandle = 19;
 constexpr uint8_t kSearchMark = 0xA5;
-constexpr size_t kLongestName = 127;  // in the reserved part of a search record
+constexpr size_t kLongestName = 127;
+// What DOS hands back for a current directory fits its caller's 64 bytes.
+constexpr size_t kLongestCurrentDirectory = 63;  // in the reserved part of a search record
 
 void SetCarry(Registers& r, bool carry) { r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1); }
 
@@ -215,9 +217,10 @@ void FileSystem::SetCurrentDirectory(char letter, const std::string& path) {
     const Node* node = Find(full);
     if (drive == nullptr || node == nullptr || !node->IsDirectory()) throw RigError("no directory " + full);
     Resolved resolved = Resolve(full, false);
-    drive->currentDirectory.clear();
-    for (const std::string& part : resolved.parts)
-        drive->currentDirectory += (drive->currentDirectory.empty() ? "" : "\\") + part;
+    std::string current;
+    for (const std::string& part : resolved.parts) current += (current.empty() ? "" : "\\") + part;
+    if (current.size() > kLongestCurrentDirectory) throw RigError("DOS keeps no current directory as long as " + full);
+    drive->currentDirectory = current;
 }
 
 void FileSystem::AddDirectory(const std::string& fullName, uint8_t attributes) {
@@ -609,9 +612,13 @@ void FileSystem::ChangeDirectory(Registers& r) {
         Fail(r, kErrorPathNotFound);
         return;
     }
-    resolved.drive->currentDirectory.clear();
-    for (const std::string& part : resolved.parts)
-        resolved.drive->currentDirectory += (resolved.drive->currentDirectory.empty() ? "" : "\\") + part;
+    std::string current;
+    for (const std::string& part : resolved.parts) current += (current.empty() ? "" : "\\") + part;
+    if (current.size() > kLongestCurrentDirectory) {
+        Fail(r, kErrorPathNotFound);
+        return;
+    }
+    resolved.drive->currentDirectory = current;
 }
 
 void FileSystem::CreateFile(Registers& r) {

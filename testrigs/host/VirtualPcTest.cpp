@@ -139,4 +139,30 @@ TEST_F(VirtualPcTest, ANameLongerThanDosTakesIsAPathNotFound) {
     }
 }
 
+// DOS hands back a current directory in its caller's 64 bytes, the NUL
+// included; a deeper one DOS would not have taken.
+TEST_F(VirtualPcTest, ACurrentDirectoryFitsSixtyFourBytes) {
+    std::string longest, tooLong;
+    for (int i = 0; i < 7; ++i) longest += "\\DIRECTRY";  // 7 times 9: 63 characters without the first
+    tooLong = longest + "\\X";
+    pc.Files().AddDirectory("C:" + tooLong);
+    EXPECT_THROW(pc.Files().SetCurrentDirectory('C', tooLong), vpc::RigError);
+    pc.Files().SetCurrentDirectory('C', longest);
+    ShortStr current;
+    uint16_t changed = 1;
+    RunProgram([&] {
+        dosfile::CurrentDirectory(0, current);
+        platform::Registers registers{};
+        char text[] = "X";
+        platform::FarPtr address = platform::AddressOf(text);
+        registers.setAh(pc::dos::kChangeDirectory);
+        registers.ds = address.segment;
+        registers.dx = address.offset;
+        platform::CallInterrupt(pc::interrupt::kDos, registers);
+        changed = registers.carry() ? registers.ax : 0;
+    });
+    EXPECT_EQ(std::string(current.Chars(), current.Length()), longest.substr(1));
+    EXPECT_EQ(changed, pc::dos::kErrorPathNotFound);
+}
+
 }  // namespace
