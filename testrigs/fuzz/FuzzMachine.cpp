@@ -27,6 +27,8 @@ const uint8_t kFileServices[] = {pc::dos::kOpen,   pc::dos::kCreate,     pc::dos
                                  pc::dos::kFileTime};
 
 constexpr uint16_t kCtrlCKey = 0x2E03;
+constexpr size_t kLongestName = 127;
+constexpr size_t kLongestCurrentDirectory = 63;  // without "C:\"
 
 // A name of one to eight characters and an extension of up to three.
 std::string EntryName(Input& in) {
@@ -95,11 +97,12 @@ Setup SetUpMachine(vpc::VirtualPc& pc, Input& in) {
     uint8_t memory = in.Byte();
     if (memory != 0) pc.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + memory * 0x40));
 
+    // Text modes of 40 and 80 columns, and a graphics mode the console layer leaves.
     uint8_t video = in.Byte();
+    static const uint8_t kModes[] = {pc::video::kColour80, pc::video::kMonochromeMode, 0, 1, 2, 0x13};
     static const uint8_t kRows[] = {25, 43, 50};
     bool ega = (video & 8) == 0;
-    pc.SetVideo(video & 1 ? pc::video::kMonochromeMode : pc::video::kColour80,
-                ega ? kRows[(video >> 1) % 3] : 25, ega);
+    pc.SetVideo(kModes[(video >> 4) % sizeof kModes], ega ? kRows[(video >> 1) % 3] : 25, ega);
 
     uint8_t ems = in.Byte();
     uint16_t freePages = in.Word(), totalPages = in.Word();
@@ -146,7 +149,8 @@ void SetUpFiles(vpc::VirtualPc& pc, Input& in) {
         uint8_t sizeCode = in.Byte();
         uint32_t stamp = in.Long();
         std::string full = parent + "\\" + name;
-        if (files.Exists(full)) continue;
+        // DOS reaches no entry by a longer name.
+        if (full.size() > kLongestName || files.Exists(full)) continue;
         Show("entry " + full + " attributes " + std::to_string(kind) + " size code " + std::to_string(sizeCode) +
              " stamp " + std::to_string(stamp));
         if (kind & kDirectory) {
@@ -159,7 +163,9 @@ void SetUpFiles(vpc::VirtualPc& pc, Input& in) {
             files.AddFile(full, Contents(sizeCode, stamp), uint8_t(kind & 0x27), stamp);
         }
     }
+    // The current directory is one that DOS could keep as one.
     std::string current = directories[in.Byte() % directories.size()];
+    if (current.size() > kLongestCurrentDirectory + 3) current = "C:";
     files.SetCurrentDirectory('C', current.size() > 2 ? current.substr(2) : "\\");
 
     std::vector<std::string> environment{"COMSPEC=C:\\COMMAND.COM"};
