@@ -137,7 +137,7 @@ Setup SetUpMachine(vpc::VirtualPc& pc, Input& in) {
     return setup;
 }
 
-void SetUpFiles(vpc::VirtualPc& pc, Input& in) {
+std::vector<std::string> SetUpFiles(vpc::VirtualPc& pc, Input& in) {
     vpc::FileSystem& files = pc.Files();
     std::vector<std::string> directories{"C:"};
     bool labelled = false;
@@ -183,6 +183,20 @@ void SetUpFiles(vpc::VirtualPc& pc, Input& in) {
         pc.AddProgram(flag & 2 ? "C:\\FLAG.EXE" : directories.back() + "\\FLAG.EXE",
                       [code](const vpc::ChildRun&) { return vpc::ChildEnd{code, 0, 0}; });
     }
+    std::vector<std::string> full;
+    for (char drive : {'A', 'D'})
+        if (files.Exists(std::string(1, drive) + ":\\")) full.push_back(std::string(1, drive) + ":\\");
+    for (const std::string& directory : directories) full.push_back(directory + "\\");
+    return full;
+}
+
+std::map<std::string, vpc::FileInfo> Snapshot(vpc::VirtualPc& pc, const std::vector<std::string>& directories) {
+    std::map<std::string, vpc::FileInfo> entries;
+    for (const std::string& directory : directories) {
+        if (!pc.Files().Exists(directory)) continue;
+        for (const vpc::FileInfo& entry : pc.Files().Entries(directory)) entries[directory + entry.name] = entry;
+    }
+    return entries;
 }
 
 void SetUpKeys(vpc::VirtualPc& pc, Input& in) {

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/ShortStr.h"
 #include "platform/virtual_pc/VirtualPc.h"
@@ -52,8 +54,12 @@ struct Setup {
 Setup SetUpMachine(vpc::VirtualPc& pc, Input& in);
 // A directory tree on C: of up to 24 entries (names, attributes, sizes,
 // stamps), a volume label, the current directory, PATH, DPATH, the
-// program's own name and a FLAG.EXE.
-void SetUpFiles(vpc::VirtualPc& pc, Input& in);
+// program's own name and a FLAG.EXE. Returns the directories, each full
+// with its final backslash, the roots of the drives first.
+std::vector<std::string> SetUpFiles(vpc::VirtualPc& pc, Input& in);
+
+// Every entry in `directories` by its full name.
+std::map<std::string, vpc::FileInfo> Snapshot(vpc::VirtualPc& pc, const std::vector<std::string>& directories);
 // Keys typed ahead and late, then Ctrl-C late for every question the tool
 // may still ask: each of the suite's questions ends at a Ctrl-C.
 void SetUpKeys(vpc::VirtualPc& pc, Input& in);

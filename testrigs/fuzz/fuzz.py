@@ -159,7 +159,7 @@ def seeds():
                      (" a.bak /ND", keys(ahead=[no])), (" *.BAK", None), (" C.BAK /NC", None),
                      (" NONE.TXT", None), (" /?", None), (" A.BAK B.BAK", None), (" /X", None),
                      (" BIG.DAT /DOD", keys(ahead=[0x1E00], late=[yes])), (" A.BAK", keys(late=[ESC])),
-                     (" SUB\\IN.DAT /NC", None)]]
+                     (" SUB\\IN.DAT /NC", None), (" BIG.DAT /NC /ND", None)]]
     s["shredix"] += [tool(" X.TXT /DOD /NC", f=tree, x=faults(("read", 0, 1, 0))),
                      tool(" X.TXT /NC", f=tree, x=faults(("write", 0, 1, 17))),
                      tool(" A.BAK /NC", f=tree, x=faults(("delete", 5, 1, 0))),
