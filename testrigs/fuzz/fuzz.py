@@ -8,7 +8,7 @@
                                 runs, so that the test does the same each time)
   fuzz.py keep --target BIN --corpus DIR --found DIR...
                                 merges what long runs found into the saved
-                                corpus, keeping only inputs that add coverage
+                                corpus, keeping only inputs that reach new edges
 
 An input is the byte layout FuzzMachine.cpp reads; the seeds say it in
 Python so that a reader can see what each one sets up.
@@ -255,7 +255,10 @@ def replay(args):
 
 def keep(args):
     os.makedirs(args.corpus, exist_ok=True)
-    command = [args.target, "-merge=1", "-max_len=%d" % MAX_LEN, "-timeout=%d" % TIMEOUT_SECONDS, args.corpus]
+    # The fewest inputs that reach every edge the saved and the found inputs
+    # reach; hit counts do not count, so that the corpus stays small.
+    command = [args.target, "-set_cover_merge=1", "-use_counters=0", "-max_len=%d" % MAX_LEN,
+               "-timeout=%d" % TIMEOUT_SECONDS, args.corpus]
     return subprocess.run(command + args.found).returncode
 
 
