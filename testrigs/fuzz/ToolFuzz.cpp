@@ -162,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::map<std::string, vpc::FileInfo> before = fuzz::Snapshot(pc, directories);
     int code = fuzz::Run(pc, tail, FUZZ_TOOL_MAIN);
+    std::string calls = "DOS file calls:";
+    for (const auto& [service, name] : pc.Files().Calls()) calls += " " + std::to_string(service) + " " + name + ";";
+    fuzz::Show(calls);
     fuzz::Show("ERRORLEVEL " + std::to_string(code) + ", output:\n" + pc.StdOutBytes());
 
     if (!pc.StdErrBytes().empty()) fuzz::Fail("a write to standard error: " + pc.StdErrBytes());
