@@ -402,6 +402,8 @@ FileSystem::Resolved FileSystem::Resolve(const std::string& name, bool) const {
         parts.push_back(EightThree(part));
     }
     resolved.parts = parts;
+    // Nor does a relative name whose full form is longer.
+    if (resolved.Full().size() > kLongestName) resolved.error = kErrorPathNotFound;
     return resolved;
 }
 

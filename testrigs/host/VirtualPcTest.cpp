@@ -120,10 +120,19 @@ TEST_F(VirtualPcTest, ANameLongerThanDosTakesIsAPathNotFound) {
     const std::string longest = name(2, 59), tooLong = name(3, 59), farTooLong = name(1, 120);
     ASSERT_EQ(longest.size(), 127u);
     ASSERT_EQ(tooLong.size(), 128u);
-    uint16_t opened[3], attributes[3];
+    // Relative, from seven levels down: 62 characters itself, 128 in full.
+    std::string current, relative;
+    for (int i = 0; i < 7; ++i) current += "\\ABCDEFGH";
+    for (int i = 0; i < 6; ++i) relative += "ABCDEFGH\\";
+    relative += "ABCDEFGH";
+    pc.Files().AddFile("C:" + current + "\\" + relative.substr(0, 53) + "\\A.TXT", "a");
+    pc.Files().SetCurrentDirectory('C', current);
+    const std::string fullTooLong = relative;
+    ASSERT_EQ(3 + current.size() + relative.size(), 128u);
+    uint16_t opened[4], attributes[4];
     RunProgram([&] {
-        const std::string* names[] = {&longest, &tooLong, &farTooLong};
-        for (int i = 0; i < 3; ++i) {
+        const std::string* names[] = {&longest, &tooLong, &farTooLong, &fullTooLong};
+        for (int i = 0; i < 4; ++i) {
             ShortStr text(names[i]->data(), uint16_t(names[i]->size()));
             uint16_t handle, bits;
             opened[i] = dosfile::Open(text, handle);
@@ -133,7 +142,7 @@ TEST_F(VirtualPcTest, ANameLongerThanDosTakesIsAPathNotFound) {
     });
     EXPECT_EQ(opened[0], 0);
     EXPECT_EQ(attributes[0], 0);
-    for (int i = 1; i < 3; ++i) {
+    for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(opened[i], pc::dos::kErrorPathNotFound) << i;
         EXPECT_EQ(attributes[i], pc::dos::kErrorPathNotFound) << i;
     }
