@@ -233,7 +233,7 @@ def replay(args):
         shutil.rmtree(args.work)
     fresh = os.path.join(args.work, "fresh")
     os.makedirs(fresh)
-    base = [args.target] + common_options(args.work)
+    base = [args.target, "-dict=" + os.path.join(HERE, "tools.dict")] + common_options(args.work)
     # Every saved input once, then a little fresh fuzzing from them; new
     # inputs go to the work folder, never into the saved corpus.
     steps = [base + ["-runs=0", args.corpus],
