@@ -43,8 +43,8 @@ public:
 
 private:
 #ifdef VELQUOR_STRING_CHECKS
-    // Past the length lies what an earlier, longer text left: the fuzz build
-    // stops there.
+    // Past the length lies what an earlier, longer text left: the host and
+    // fuzz builds stop there.
     uint16_t Checked(uint16_t position) const {
         if (position < 1 || position > bytes_[0]) PositionFault(position, bytes_[0]);
         return position;

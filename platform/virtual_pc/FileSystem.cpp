@@ -18,10 +18,10 @@ using namespace pc::dos;
 
 constexpr uint16_t kFirstFileHandle = 5;
 constexpr uint16_t kLastHandle = 19;
-constexpr uint8_t kSearchMark = 0xA5;
+constexpr uint8_t kSearchMark = 0xA5;  // in the reserved part of a search record
 constexpr size_t kLongestName = 127;
 // What DOS hands back for a current directory fits its caller's 64 bytes.
-constexpr size_t kLongestCurrentDirectory = 63;  // in the reserved part of a search record
+constexpr size_t kLongestCurrentDirectory = 63;
 
 void SetCarry(Registers& r, bool carry) { r.flags = uint16_t(carry ? r.flags | 1 : r.flags & ~1); }
 
