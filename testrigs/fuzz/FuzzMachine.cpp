@@ -151,7 +151,7 @@ std::vector<std::string> SetUpFiles(vpc::VirtualPc& pc, Input& in) {
         std::string full = parent + "\\" + name;
         // DOS reaches no entry by a longer name.
         if (full.size() > kLongestName || files.Exists(full)) continue;
-        Show("entry " + full + " attributes " + std::to_string(kind) + " size code " + std::to_string(sizeCode) +
+        if (Showing()) Show("entry " + full + " attributes " + std::to_string(kind) + " size code " + std::to_string(sizeCode) +
              " stamp " + std::to_string(stamp));
         if (kind & kDirectory) {
             files.AddDirectory(full, uint8_t((kind & 0x27) | kDirectory), stamp);
@@ -175,7 +175,7 @@ std::vector<std::string> SetUpFiles(vpc::VirtualPc& pc, Input& in) {
     pc.SetEnvironment(environment);
     std::string program = in.Text(80);
     pc.SetProgramPath(program.empty() ? "C:\\TOOL.EXE" : program);
-    Show("current " + current + ", PATH=" + path + ", DPATH=" + dataPath + ", program " + program);
+    if (Showing()) Show("current " + current + ", PATH=" + path + ", DPATH=" + dataPath + ", program " + program);
 
     uint8_t flag = in.Byte();
     if (flag & 1) {
@@ -204,11 +204,13 @@ void SetUpKeys(vpc::VirtualPc& pc, Input& in) {
     uint8_t ahead = uint8_t(in.Byte() % (count + 1));
     std::vector<uint16_t> typed, late;
     for (uint8_t i = 0; i < count; ++i) (i < ahead ? typed : late).push_back(in.Word());
-    std::string shown = "keys ahead";
-    for (uint16_t k : typed) shown += " " + std::to_string(k);
-    shown += ", late";
-    for (uint16_t k : late) shown += " " + std::to_string(k);
-    Show(shown);
+    if (Showing()) {
+        std::string shown = "keys ahead";
+        for (uint16_t k : typed) shown += " " + std::to_string(k);
+        shown += ", late";
+        for (uint16_t k : late) shown += " " + std::to_string(k);
+        Show(shown);
+    }
     late.insert(late.end(), 8, kCtrlCKey);
     pc.TypeKeys(typed);
     pc.TypeLateKeys(late);
@@ -226,7 +228,7 @@ void SetUpFaults(vpc::VirtualPc& pc, Input& in, Setup& setup) {
         int nth = in.Byte() % 8 + 1;
         if (service == pc::dos::kClose) setup.closeFails = true;
         setup.anyFault = true;
-        Show("fault: service " + std::to_string(service) + " error " + std::to_string(error) + " call " +
+        if (Showing()) Show("fault: service " + std::to_string(service) + " error " + std::to_string(error) + " call " +
              std::to_string(nth));
         pc.Files().FailCall(service, error, "", nth, uint16_t(in.Byte()));
     }
@@ -280,9 +282,13 @@ void Fail(const std::string& what) {
     std::abort();
 }
 
-void Show(const std::string& what) {
+bool Showing() {
     static const bool show = std::getenv("FUZZ_SHOW") != nullptr;
-    if (show) std::fprintf(stderr, "%s\n", what.c_str());
+    return show;
+}
+
+void Show(const std::string& what) {
+    if (Showing()) std::fprintf(stderr, "%s\n", what.c_str());
 }
 
 std::string Text(const ShortStr& s) { return std::string(s.Chars(), s.Length()); }

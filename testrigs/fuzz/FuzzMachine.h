@@ -74,6 +74,7 @@ int Run(vpc::VirtualPc& pc, const Tail& tail, const std::function<void()>& progr
 // ends the process. With FUZZ_SHOW set in the environment, Show prints too.
 [[noreturn]] void Fail(const std::string& what);
 extern std::string Context;
+bool Showing();
 void Show(const std::string& what);
 
 std::string Text(const ShortStr& s);

@@ -42,7 +42,7 @@ bool Plain(const std::string& name) {
 }
 
 // What a tool says it did is what the disk shows afterwards.
-struct Run {
+struct AfterRun {
     vpc::VirtualPc& pc;
     const fuzz::Setup& setup;
     const std::map<std::string, vpc::FileInfo>& before;
@@ -52,7 +52,7 @@ struct Run {
 
 // "NAME changed to hidden." (after a question on the same line, perhaps):
 // the entry's hidden bit is as the last such line says.
-void CheckHide(const Run& run) {
+void CheckHide(const AfterRun& run) {
     std::map<std::string, bool> hidden;
     for (std::string line : Lines(run.pc.StdOutBytes())) {
         size_t question = line.rfind("? ");
@@ -73,7 +73,7 @@ void CheckHide(const Run& run) {
 
 // "File wiped" means every byte holds the last pattern; "and erased" that the
 // file is gone.
-void CheckShredix(const Run& run) {
+void CheckShredix(const AfterRun& run) {
     const std::string output = run.pc.StdOutBytes();
     size_t at = output.find("Wiping file \"");
     if (at == std::string::npos || !Has(output, "File wiped")) return;
@@ -100,7 +100,7 @@ void CheckShredix(const Run& run) {
 // In a run without failures, each "Copying IN to OUT" left OUT with IN's
 // bytes and stamp, no temporary file stays, and the ERRORLEVEL says whether
 // something was copied.
-void CheckMirrix(const Run& run) {
+void CheckMirrix(const AfterRun& run) {
     const std::string output = run.pc.StdOutBytes();
     if (run.setup.anyFault || run.setup.stdoutFails || run.setup.ctrlBreak) return;
     for (const char* sign : {"*** Test Mode Active ***", "failed", "won't fit", "Recopying", "Bypassed", "aborted",
@@ -162,10 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::map<std::string, vpc::FileInfo> before = fuzz::Snapshot(pc, directories);
     int code = fuzz::Run(pc, tail, FUZZ_TOOL_MAIN);
-    std::string calls = "DOS file calls:";
-    for (const auto& [service, name] : pc.Files().Calls()) calls += " " + std::to_string(service) + " " + name + ";";
-    fuzz::Show(calls);
-    fuzz::Show("ERRORLEVEL " + std::to_string(code) + ", output:\n" + pc.StdOutBytes());
+    if (fuzz::Showing()) {
+        std::string calls = "DOS file calls:";
+        for (const auto& [service, name] : pc.Files().Calls()) calls += " " + std::to_string(service) + " " + name + ";";
+        fuzz::Show(calls);
+        fuzz::Show("ERRORLEVEL " + std::to_string(code) + ", output:\n" + pc.StdOutBytes());
+    }
 
     if (!pc.StdErrBytes().empty()) fuzz::Fail("a write to standard error: " + pc.StdErrBytes());
     if (pc.RuntimeVectorsInPlace()) fuzz::Fail("the run time's vectors stayed in place");
@@ -177,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!known && !setup.stdoutFails) fuzz::Fail("ERRORLEVEL " + std::to_string(code) + " after: " + pc.StdOutBytes());
 
     const std::string tool = FUZZ_TOOL_NAME;
-    Run run{pc, setup, before, directories, code};
+    AfterRun run{pc, setup, before, directories, code};
     if (tool == "HIDE") CheckHide(run);
     if (tool == "SHREDIX") CheckShredix(run);
     if (tool == "MIRRIX") CheckMirrix(run);
