@@ -20,9 +20,9 @@ public:
     const char* Chars() const { return reinterpret_cast<const char*>(bytes_ + 1); }
 
     // position 1 .. Length()
-    char operator[](uint16_t position) const { return char(bytes_[position]); }
-    char& operator[](uint16_t position) { return reinterpret_cast<char&>(bytes_[position]); }
-    char First() const { return char(bytes_[1]); }
+    char operator[](uint16_t position) const { return char(bytes_[Checked(position)]); }
+    char& operator[](uint16_t position) { return reinterpret_cast<char&>(bytes_[Checked(position)]); }
+    char First() const { return char(bytes_[Checked(1)]); }
     char Last() const { return char(bytes_[bytes_[0]]); }
 
     ShortStr& Append(char c);
@@ -42,5 +42,17 @@ public:
     bool operator!=(const char* text) const { return !(*this == text); }
 
 private:
+#ifdef VELQUOR_STRING_CHECKS
+    // Past the length lies what an earlier, longer text left: the host and
+    // fuzz builds stop there.
+    uint16_t Checked(uint16_t position) const {
+        if (position < 1 || position > bytes_[0]) PositionFault(position, bytes_[0]);
+        return position;
+    }
+    [[noreturn]] static void PositionFault(uint16_t position, uint8_t length);
+#else
+    static uint16_t Checked(uint16_t position) { return position; }
+#endif
+
     uint8_t bytes_[256];
 };

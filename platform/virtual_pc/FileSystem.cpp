@@ -17,6 +17,9 @@ namespace {
 using namespace pc::dos;
 
 constexpr uint8_t kSearchMark = 0xA5;  // in the reserved part of a search record
+constexpr size_t kLongestName = 127;
+// What DOS hands back for a current directory fits its caller's 64 bytes.
+constexpr size_t kLongestCurrentDirectory = 63;
 
 void SetCarry(Registers& r, bool carry) {
     r.flags = uint16_t(carry ? r.flags | pc::flags::kCarry : r.flags & ~pc::flags::kCarry);
@@ -226,9 +229,10 @@ void FileSystem::SetCurrentDirectory(char letter, const std::string& path) {
     const Node* node = Find(full);
     if (drive == nullptr || node == nullptr || !node->IsDirectory()) throw RigError("no directory " + full);
     Resolved resolved = Resolve(full, false);
-    drive->currentDirectory.clear();
-    for (const std::string& part : resolved.parts)
-        drive->currentDirectory += (drive->currentDirectory.empty() ? "" : "\\") + part;
+    std::string current;
+    for (const std::string& part : resolved.parts) current += (current.empty() ? "" : "\\") + part;
+    if (current.size() > kLongestCurrentDirectory) throw RigError("DOS keeps no current directory as long as " + full);
+    drive->currentDirectory = current;
 }
 
 void FileSystem::AddDirectory(const std::string& fullName, uint8_t attributes) {
@@ -380,6 +384,11 @@ const FileSystem::Drive* FileSystem::DriveOf(char letter) const {
 
 FileSystem::Resolved FileSystem::Resolve(const std::string& name, bool) const {
     Resolved resolved;
+    // DOS works on a name in a buffer of 128 bytes, its NUL included.
+    if (name.size() > kLongestName) {
+        resolved.error = kErrorPathNotFound;
+        return resolved;
+    }
     std::string rest = name;
     char letter = currentDrive_;
     if (rest.size() >= 2 && rest[1] == ':') {
@@ -411,6 +420,8 @@ FileSystem::Resolved FileSystem::Resolve(const std::string& name, bool) const {
         parts.push_back(EightThree(part));
     }
     resolved.parts = parts;
+    // Nor does a relative name whose full form is longer.
+    if (resolved.Full().size() > kLongestName) resolved.error = kErrorPathNotFound;
     return resolved;
 }
 
@@ -464,9 +475,11 @@ FileSystem::Node* FileSystem::Parent(const std::string& fullName, std::string& l
     return node;
 }
 
+// A name may be longer than DOS takes one (Resolve refuses it), but not
+// without its NUL somewhere in the segment.
 std::string FileSystem::ReadName(uint16_t segment, uint16_t offset) const {
     std::string text;
-    for (uint16_t i = 0; i < 128; ++i) {
+    for (uint32_t i = 0; offset + i <= 0xFFFF; ++i) {
         char c = char(*machine_.Resolve(FarPtr{uint16_t(offset + i), segment}, 1));
         if (c == '\0') return text;
         text += c;
@@ -644,9 +657,13 @@ void FileSystem::ChangeDirectory(Registers& r) {
         Fail(r, kErrorPathNotFound);
         return;
     }
-    resolved.drive->currentDirectory.clear();
-    for (const std::string& part : resolved.parts)
-        resolved.drive->currentDirectory += (resolved.drive->currentDirectory.empty() ? "" : "\\") + part;
+    std::string current;
+    for (const std::string& part : resolved.parts) current += (current.empty() ? "" : "\\") + part;
+    if (current.size() > kLongestCurrentDirectory) {
+        Fail(r, kErrorPathNotFound);
+        return;
+    }
+    resolved.drive->currentDirectory = current;
 }
 
 void FileSystem::CreateFile(Registers& r) {

@@ -37,8 +37,8 @@ const std::string kFreshReport =
 class RigScanTest : public MachineTest {
 protected:
     // The report's lines between the banner and the end, each with its CR LF.
-    std::vector<std::string> Lines(VirtualPc& pc) {
-        std::string out = pc.StdOutBytes();
+    std::vector<std::string> Lines(VirtualPc& machine) {
+        std::string out = machine.StdOutBytes();
         std::vector<std::string> lines;
         for (size_t start = 0; start < out.size();) {
             size_t end = out.find("\r\n", start);
@@ -48,8 +48,8 @@ protected:
         }
         return lines;
     }
-    static bool Has(VirtualPc& pc, const std::string& text) {
-        return pc.StdOutBytes().find(text) != std::string::npos;
+    static bool Has(VirtualPc& machine, const std::string& text) {
+        return machine.StdOutBytes().find(text) != std::string::npos;
     }
 };
 

@@ -245,6 +245,25 @@ TEST_F(ShredixTest, AFailingPassStopsTheRunWithItsFileClosed) {
     }
 }
 
+// The message of a failed pass may itself end the tool (Ctrl-Break, a full
+// standard output): the file is closed by then.
+TEST_F(ShredixTest, AFailedPassClosesItsFileBeforeItsMessage) {
+    const std::string shown = kBanner + "Wiping file \"DATA.TXT\"\r\n";
+    for (bool ctrlBreak : {true, false}) {
+        for (uint8_t service : {kWrite, kRead}) {
+            vpc::VirtualPc machine;
+            machine.Files().AddFile("C:\\DATA.TXT", Text(1500));
+            machine.Files().FailCall(service, kErrorCrc, "DATA.TXT", 1);
+            // Three banner lines and the wiping line take seven writes, the pass lines eight.
+            if (ctrlBreak) machine.CtrlBreakAtWrite(service == kRead ? 16 : 8);
+            else machine.FailStdOutAfter(uint32_t(shown.size() + (service == kRead ? kDodPasses.size() : 0)), kErrorAccessDenied);
+            int errorLevel = machine.Run(Main_SHREDIX, service == kRead ? " DATA.TXT /NC /DOD" : " DATA.TXT /NC");
+            EXPECT_EQ(errorLevel, ctrlBreak ? 255 : kErrorAccessDenied) << ctrlBreak << service;
+            EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0) << ctrlBreak << service;
+        }
+    }
+}
+
 TEST_F(ShredixTest, OnlyYOrNAnswerTheQuestion) {
     struct Case {
         std::vector<uint16_t> keys;

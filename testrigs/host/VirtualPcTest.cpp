@@ -1,8 +1,8 @@
 // The virtual PC's own promises that tests build on: the weekday DOS reports,
 // the BIOS clock and DOS's date and time from it, far words filled and
 // copied, the BIOS keyboard queue, DOS's console on the screen, breaks and
-// critical errors through their vectors, and directory slots and free space
-// as on FAT.
+// critical errors through their vectors, directory slots and free space as
+// on FAT, and names longer than DOS takes.
 #include "Keys.h"
 #include "Machine.h"
 #include "common/DosFile.h"
@@ -235,6 +235,73 @@ TEST_F(VirtualPcTest, DosCallsTheBreakAndCriticalErrorHandlersTheVectorsHold) {
     EXPECT_EQ(create.ax, pc::dos::kErrorFailOnCritical);
     EXPECT_FALSE(machine.RuntimeVectorsInPlace());
     EXPECT_THROW(machine.CtrlBreak(), vpc::RigError) << "the system's handler is back";
+}
+
+// A tool may hand DOS a name of up to 255 characters; DOS takes 127.
+TEST_F(VirtualPcTest, ANameLongerThanDosTakesIsAPathNotFound) {
+    machine.Files().AddFile("C:\\A.TXT", "a");
+    auto name = [](int backslashes, int dots) {  // C:\ then empty and "." parts, then A.TXT
+        return std::string("C:") + std::string(backslashes, '\\') + [&] {
+            std::string parts;
+            for (int i = 0; i < dots; ++i) parts += ".\\";
+            return parts;
+        }() + "A.TXT";
+    };
+    const std::string longest = name(2, 59), tooLong = name(3, 59), farTooLong = name(1, 120);
+    ASSERT_EQ(longest.size(), 127u);
+    ASSERT_EQ(tooLong.size(), 128u);
+    // Relative, from seven levels down: 62 characters itself, 128 in full.
+    std::string current, relative;
+    for (int i = 0; i < 7; ++i) current += "\\ABCDEFGH";
+    for (int i = 0; i < 6; ++i) relative += "ABCDEFGH\\";
+    relative += "ABCDEFGH";
+    machine.Files().AddFile("C:" + current + "\\" + relative.substr(0, 53) + "\\A.TXT", "a");
+    machine.Files().SetCurrentDirectory('C', current);
+    const std::string fullTooLong = relative;
+    ASSERT_EQ(3 + current.size() + relative.size(), 128u);
+    uint16_t opened[4], attributes[4];
+    RunProgram([&] {
+        const std::string* names[] = {&longest, &tooLong, &farTooLong, &fullTooLong};
+        for (int i = 0; i < 4; ++i) {
+            ShortStr text(names[i]->data(), uint16_t(names[i]->size()));
+            uint16_t handle, bits;
+            opened[i] = dosfile::Open(text, handle);
+            if (opened[i] == 0) dosfile::Close(handle);
+            attributes[i] = dosfile::GetAttributes(text, bits);
+        }
+    });
+    EXPECT_EQ(opened[0], 0);
+    EXPECT_EQ(attributes[0], 0);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(opened[i], pc::dos::kErrorPathNotFound) << i;
+        EXPECT_EQ(attributes[i], pc::dos::kErrorPathNotFound) << i;
+    }
+}
+
+// DOS hands back a current directory in its caller's 64 bytes, the NUL
+// included; a deeper one DOS would not have taken.
+TEST_F(VirtualPcTest, ACurrentDirectoryFitsSixtyFourBytes) {
+    std::string longest, tooLong;
+    for (int i = 0; i < 7; ++i) longest += "\\DIRECTRY";  // 7 times 9: 63 characters without the first
+    tooLong = longest + "\\X";
+    machine.Files().AddDirectory("C:" + tooLong);
+    EXPECT_THROW(machine.Files().SetCurrentDirectory('C', tooLong), vpc::RigError);
+    machine.Files().SetCurrentDirectory('C', longest);
+    ShortStr current;
+    uint16_t changed = 1;
+    RunProgram([&] {
+        dosfile::CurrentDirectory(0, current);
+        platform::Registers registers{};
+        char text[] = "X";
+        platform::FarPtr address = platform::AddressOf(text);
+        registers.setAh(pc::dos::kChangeDirectory);
+        registers.ds = address.segment;
+        registers.dx = address.offset;
+        platform::CallInterrupt(pc::interrupt::kDos, registers);
+        changed = registers.carry() ? registers.ax : 0;
+    });
+    EXPECT_EQ(std::string(current.Chars(), current.Length()), longest.substr(1));
+    EXPECT_EQ(changed, pc::dos::kErrorPathNotFound);
 }
 
 }  // namespace

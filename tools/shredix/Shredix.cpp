@@ -65,9 +65,11 @@ ShortStr Named(const char* before) {
     return text;
 }
 
+// Closed before the message, which may itself end the tool (a Ctrl-Break, a
+// full standard output).
 [[noreturn]] void CloseAndExit(uint16_t handle, const ShortStr& message) {
-    ShowLine(message);
     dosfile::Close(handle);
+    ShowLine(message);
     runtime::ExitProgram(1);
 }
 
