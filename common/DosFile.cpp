@@ -84,21 +84,22 @@ uint16_t Open(const ShortStr& name, uint16_t& handle) {
     return result;
 }
 
-uint16_t Create(const ShortStr& name, uint16_t& handle) {
+namespace {
+
+// A file with no attribute bits, open for reading and writing.
+uint16_t CreateBy(uint8_t service, const ShortStr& name, uint16_t& handle) {
     platform::Registers registers{};
     registers.cx = 0;
-    uint16_t result = CallWithName(uint16_t(kCreate << 8), name, registers);
+    uint16_t result = CallWithName(uint16_t(service << 8), name, registers);
     handle = registers.ax;
     return result;
 }
 
-uint16_t CreateNew(const ShortStr& name, uint16_t& handle) {
-    platform::Registers registers{};
-    registers.cx = 0;
-    uint16_t result = CallWithName(uint16_t(kCreateNew << 8), name, registers);
-    handle = registers.ax;
-    return result;
-}
+}  // namespace
+
+uint16_t Create(const ShortStr& name, uint16_t& handle) { return CreateBy(kCreate, name, handle); }
+
+uint16_t CreateNew(const ShortStr& name, uint16_t& handle) { return CreateBy(kCreateNew, name, handle); }
 
 uint16_t Close(uint16_t handle) {
     platform::Registers registers{};

@@ -11,6 +11,7 @@
 .code16
 .text
 .include "pc.inc"
+.include "resident.inc"
 .set MAX_KEYS, 32
 .set IDENTIFY, 0xa74b   # an int 16h function no BIOS has: "are you there?"
 .set ANSWER, 0x4c4b
@@ -111,14 +112,7 @@ install:
     movw $(DOS_SET_VECTOR << 8 | INT_DOS_IDLE), %ax
     movw $hook28, %dx
     int $INT_DOS
-    movw PSP_ENVIRONMENT, %es   # the environment is not needed resident
-    movb $DOS_FREE_BLOCK, %ah
-    int $INT_DOS
-    movw $resident_end + PARAGRAPH_BYTES - 1, %dx
-    movb $PARAGRAPH_SHIFT, %cl
-    shrw %cl, %dx
-    movw $(DOS_KEEP_RESIDENT << 8 | 0), %ax
-    int $INT_DOS
+    stay_resident resident_end
 8:  movw $(DOS_TERMINATE << 8 | 0), %ax
     int $INT_DOS
 9:  movw $(DOS_TERMINATE << 8 | 1), %ax
