@@ -168,6 +168,9 @@ void VirtualPc::Dos(Registers& r) {
             DosTime(hour, minute, second, hundredths);
             r.cx = uint16_t(hour << 8 | minute);
             r.dx = uint16_t(second << 8 | hundredths);
+            // A program asking the time watches the clock: it moves on a
+            // tick, after the answer, so that a set time reads back as set.
+            TickClock();
             break;
         }
         case pc::dos::kGetVersion:
@@ -183,6 +186,7 @@ void VirtualPc::Dos(Registers& r) {
         }
         case pc::dos::kWriteHandle: DosWrite(r); break;
         case pc::dos::kIoctl: DosIoctl(r); break;
+        case pc::dos::kAllocate: DosAllocate(r); break;
         case pc::dos::kResizeBlock: DosResize(r); break;
         case pc::dos::kExec: DosExec(r); break;
         case pc::dos::kTerminate: throw ProgramEnded{r.al()};
@@ -279,6 +283,15 @@ void VirtualPc::DosResize(Registers& r) {
         return;
     }
     blockEnd_ = uint16_t(end);
+}
+
+// Only the question "how much is free": the memory above the program's
+// block, less the paragraph of the free block's own arena header.
+void VirtualPc::DosAllocate(Registers& r) {
+    uint16_t largest = uint16_t(freeEnd_ - blockEnd_ > 0 ? freeEnd_ - blockEnd_ - 1 : 0);
+    if (r.bx <= largest) throw RigError("allocation of a memory block is not provided");
+    r.bx = largest;
+    Fail(r, pc::dos::kErrorNotEnoughMemory);
 }
 
 void VirtualPc::DosExec(Registers& r) {

@@ -146,8 +146,9 @@ public:
     uint32_t Beeps() const { return beeps_; }
     // The BIOS clock in its data area: ticks since midnight and the midnight
     // byte. The clock moves on a tick at each reading of the count by the
-    // program, through interrupt 1Ah or straight from the data area: time
-    // passes while a program watches it. Looking here does not move it.
+    // program, through interrupt 1Ah or straight from the data area, and
+    // after each answer of DOS's time of day: time passes while a program
+    // watches it. Looking here does not move it.
     uint32_t ClockTicks();
     uint8_t MidnightFlag();
     uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
@@ -198,6 +199,7 @@ private:
     void Dos(platform::Registers& r);
     void DosWrite(platform::Registers& r);
     void DosIoctl(platform::Registers& r);
+    void DosAllocate(platform::Registers& r);
     void DosResize(platform::Registers& r);
     void DosExec(platform::Registers& r);
     std::string ReadText(platform::FarPtr address, char end, size_t limit);
