@@ -20,6 +20,9 @@ void InitProgramPath();
 
 ShortStr ExpandPath(const ShortStr& name);
 ShortStr LocateFile(const ShortStr& name);
+// As given, then along PATH alone, by LocateFile's rule; the name as given,
+// unexpanded, when it is found nowhere.
+ShortStr LocateOnPath(const ShortStr& name);
 
 // What the caller already knows of a path it splits: Unknown makes the split
 // ask DOS whether it names a directory (then it splits as one with an empty
