@@ -45,7 +45,8 @@ add_library(velquor_vpc STATIC
     platform/virtual_pc/Video.cpp
     platform/virtual_pc/Keyboard.cpp
     platform/virtual_pc/Timer.cpp
-    platform/virtual_pc/Ems.cpp)
+    platform/virtual_pc/Ems.cpp
+    platform/virtual_pc/DesqView.cpp)
 target_link_options(velquor_vpc INTERFACE -Wl,-T,${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)
 set_property(TARGET velquor_vpc APPEND PROPERTY INTERFACE_LINK_DEPENDS
              ${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)

@@ -14,6 +14,7 @@ constexpr uint8_t kCriticalError = 0x24;
 constexpr uint8_t kVideo = 0x10;
 constexpr uint8_t kKeyboard = 0x16;
 constexpr uint8_t kTimer = 0x1A;
+constexpr uint8_t kSystemServices = 0x15;  // the AT BIOS's; DESQview hooks it too
 constexpr uint8_t kExpandedMemory = 0x67;
 }  // namespace interrupt
 
@@ -25,6 +26,8 @@ constexpr uint8_t kGetCurrentDrive = 0x19;
 constexpr uint8_t kSetVector = 0x25;
 constexpr uint8_t kGetDate = 0x2A;
 constexpr uint8_t kGetTime = 0x2C;
+constexpr uint8_t kSetDate = 0x2B;       // CX year, DH month, DL day
+constexpr uint8_t kSetDateRefused = 0xFF;  // AL of kSetDate: no such date, none set
 constexpr uint8_t kGetVersion = 0x30;
 constexpr uint8_t kGetVector = 0x35;
 constexpr uint8_t kDiskReset = 0x0D;  // writes out every buffer DOS holds
@@ -166,6 +169,17 @@ constexpr char kDeviceName[] = "EMMXXXX0";
 constexpr uint16_t kPageKilobytes = 16;
 }  // namespace ems
 
+// DESQview: its presence call is a set-date with an impossible date
+// (CX:DX spell "DESQ"), which it answers with AL other than kSetDateRefused
+// and its version in BX, major high.
+namespace desqview {
+constexpr uint8_t kPresenceAl = 0x01;
+constexpr uint16_t kPresenceCx = 0x4445;
+constexpr uint16_t kPresenceDx = 0x5351;
+constexpr uint16_t kVersion2Swapped = 0x0002;  // what 2.00 answers
+constexpr uint16_t kGiveUpTimeSlice = 0x1000;  // AX of interrupt kSystemServices
+}  // namespace desqview
+
 namespace bios {
 constexpr uint16_t kDataSegment = 0x0040;
 constexpr uint16_t kPrintScreenStatusSegment = 0x0050;  // byte at 0050h:0000h
@@ -198,12 +212,20 @@ constexpr uint16_t kTimerMidnight = 0x70;
 // Video services of interrupt 10h (in AH), and what the BIOS keeps of them.
 namespace video {
 constexpr uint8_t kSetMode = 0x00;
+constexpr uint8_t kSetCursorType = 0x01;  // CH start scan line, CL end
 constexpr uint8_t kSetCursor = 0x02;
 constexpr uint8_t kGetCursor = 0x03;
 constexpr uint8_t kReadCharAttr = 0x08;
 constexpr uint8_t kTeletype = 0x0E;
 constexpr uint8_t kGetMode = 0x0F;
 constexpr uint16_t kFontInfo = 0x1130;  // in AX; DL returns the rows less one
+constexpr uint8_t kAlternateSelect = 0x12;  // with BL kEgaInformation: an EGA changes BL, older adapters leave it
+constexpr uint8_t kEgaInformation = 0x10;
+constexpr uint16_t kDisplayCombination = 0x1A00;  // in AX; a VGA answers AL kDisplayCombinationDone
+constexpr uint8_t kDisplayCombinationDone = 0x1A;
+constexpr uint16_t kCursorHidden = 0x2000;  // CX of kSetCursorType: start line bit 5, no cursor
+constexpr uint16_t kColourCursor = 0x0607;  // scan lines 6 to 7
+constexpr uint16_t kMonochromeCursor = 0x0C0D;  // 12 to 13 of the 14-line cell
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kColour80 = 3;
 constexpr uint16_t kMonochromeSegment = 0xB000;

@@ -95,6 +95,23 @@ void VirtualPc::NextDay() {
     else SetDate(uint16_t(year_ + 1), 1, 1);
 }
 
+// DOS 2 and later take years 1980 to 2099; anything else is refused and the
+// date stays.
+void VirtualPc::DosSetDate(Registers& r) {
+    static const uint8_t kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    uint16_t year = r.cx;
+    uint8_t month = uint8_t(r.dx >> 8), day = uint8_t(r.dx);
+    bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    bool valid = year >= pc::dos::stamp::kFirstYear && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
+                 day <= kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+    if (!valid) {
+        r.setAl(pc::dos::kSetDateRefused);
+        return;
+    }
+    SetDate(year, month, day);
+    r.setAl(0);
+}
+
 void VirtualPc::DosTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
     DosReadsClock();
     uint64_t ticks = ClockTicks();
@@ -162,6 +179,9 @@ void VirtualPc::Dos(Registers& r) {
             r.cx = year_;
             r.dx = uint16_t(month_ << 8 | day_);
             r.setAl(weekday_);
+            break;
+        case pc::dos::kSetDate:
+            if (!DesqViewPresence(r)) DosSetDate(r);
             break;
         case pc::dos::kGetTime: {
             uint8_t hour, minute, second, hundredths;

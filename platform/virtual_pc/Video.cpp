@@ -10,16 +10,31 @@ namespace vpc {
 using platform::FarPtr;
 using platform::Registers;
 
+namespace {
+constexpr uint16_t kColourCursor = 0x0607;  // scan lines, start high
+constexpr uint16_t kMonochromeCursor = 0x0B0C;
+}  // namespace
+
 void VirtualPc::InstallVideo() {
     AttachService(BiosEntry(pc::interrupt::kVideo), [this](Registers& r) { Video(r); });
     SetVector(pc::interrupt::kVideo, BiosEntry(pc::interrupt::kVideo));
     SetVideo(videoMode_, videoRows_);
 }
 
+void VirtualPc::SetVideo(Adapter adapter, uint8_t mode, uint8_t rows) {
+    adapter_ = adapter;
+    SetVideo(mode, rows, adapter == Adapter::Ega || adapter == Adapter::Vga);
+}
+
 void VirtualPc::SetVideo(uint8_t mode, uint8_t rows, bool ega) {
     videoMode_ = mode;
     videoRows_ = rows;
     ega_ = ega;
+    if (!ega) adapter_ = mode == pc::video::kMonochromeMode ? Adapter::Mono : Adapter::Cga;
+    else if (adapter_ != Adapter::Ega) adapter_ = Adapter::Vga;
+    // The EGA's BIOS keeps the rows, less one; older ones leave the byte 0.
+    Byte(pc::bios::kDataSegment, pc::video::kBiosRows) = ega ? uint8_t(rows - 1) : 0;
+    cursorShape_ = mode == pc::video::kMonochromeMode ? kMonochromeCursor : kColourCursor;
     Byte(pc::bios::kDataSegment, pc::video::kBiosMode) = mode;
     Byte(pc::bios::kDataSegment, pc::video::kBiosColumns) = mode <= 1 ? 40 : 80;
     Byte(pc::bios::kDataSegment, pc::video::kBiosColumns + 1) = 0;
@@ -60,6 +75,16 @@ void VirtualPc::Video(Registers& r) {
         if (ega_) r.dx = uint16_t((r.dx & 0xFF00) | uint8_t(videoRows_ - 1));
         return;
     }
+    if (r.ah() == pc::video::kAlternateSelect && uint8_t(r.bx) == pc::video::kEgaInformation) {
+        if (ega_) r.bx = uint16_t((videoMode_ == pc::video::kMonochromeMode ? 0x0100 : 0x0000) | 0x03);  // 256 KB
+        return;  // older adapters leave BL as it was
+    }
+    if (r.ax == pc::video::kDisplayCombination) {
+        if (adapter_ != Adapter::Vga) return;
+        r.setAl(pc::video::kDisplayCombinationDone);
+        r.bx = videoMode_ == pc::video::kMonochromeMode ? 0x0007 : 0x0008;  // VGA with a mono or colour monitor
+        return;
+    }
     switch (r.ah()) {
         case pc::video::kSetMode: SetVideo(r.al(), 25, ega_); break;
         case pc::video::kSetCursor:
@@ -67,7 +92,8 @@ void VirtualPc::Video(Registers& r) {
             column = uint8_t(r.dx);
             row = uint8_t(r.dx >> 8);
             break;
-        case pc::video::kGetCursor: r.dx = uint16_t(row << 8 | column); r.cx = 0x0607; break;
+        case pc::video::kSetCursorType: cursorShape_ = r.cx; break;
+        case pc::video::kGetCursor: r.dx = uint16_t(row << 8 | column); r.cx = cursorShape_; break;
         case pc::video::kReadCharAttr: {
             const uint8_t* cell = Resolve(FarPtr{uint16_t((row * columns + column) * 2), VideoSegment()}, 2);
             r.ax = uint16_t(cell[1] << 8 | cell[0]);

@@ -91,6 +91,8 @@ FarPtr VirtualPc::Vector(uint8_t number) const {
 
 // What the INT instruction does: the service at the address the vector holds.
 void VirtualPc::Interrupt(uint8_t number, Registers& registers) {
+    if (number == pc::interrupt::kSystemServices && registers.ax == pc::desqview::kGiveUpTimeSlice)
+        ++timeSliceReleases_;
     FarPtr vector = Vector(number);
     auto service = services_.find(Linear(vector));
     if (service == services_.end())

@@ -16,7 +16,8 @@
 //   Keyboard.cpp    BIOS keyboard (16h) and its queue
 //   Timer.cpp       the BIOS clock (1Ah) and its tick count
 //   Ems.cpp         an expanded memory manager (67h)
-// and, as they come, Mouse.cpp (33h), Xms.cpp (2Fh), DesqView.cpp, Qemm.cpp.
+//   DesqView.cpp    DESQview's presence call (21h) and time-slice release (15h)
+// and, as they come, Mouse.cpp (33h), Xms.cpp (2Fh), Qemm.cpp.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,10 @@ constexpr uint16_t kBiosServices = 0xF000;
 }  // namespace layout
 
 enum class StdOut { Device, File };
+
+// The video adapter: what the EGA information call (10h, AH 12h BL 10h) and
+// the VGA display-combination call (10h, AX 1A00h) find.
+enum class Adapter { Mono, Cga, Ega, Vga };
 
 // What a child program started through load-and-execute finds.
 struct ChildRun {
@@ -95,6 +100,9 @@ public:
     void SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths);
     // An expanded memory manager under `name` ("EMMXXXX0" for a real one).
     void InstallEms(uint16_t freePages, uint16_t totalPages, const std::string& name = "EMMXXXX0");
+    // DESQview running the program: it answers the presence call with
+    // `version` in BX (as it gives it: 2.00 says 0002h).
+    void InstallDesqView(uint16_t version);
     void SetStdOut(StdOut kind);
     // After `acceptedBytes` more bytes, writes to standard output fail: with
     // `dosError` 0 DOS writes fewer bytes than asked (a full disk), else it
@@ -104,8 +112,13 @@ public:
     void CtrlBreakAtWrite(uint32_t n);
     void SetMemoryTop(uint16_t segment);
     // The video adapter: a text mode and its rows (25, 43, 50; more than 25
-    // needs an EGA or VGA, which `ega` says); the screen starts blank.
+    // needs an EGA or VGA, which `ega` says: a VGA unless SetAdapter said an
+    // EGA; without, a monochrome adapter in mode 7, else a CGA); the screen
+    // starts blank.
     void SetVideo(uint8_t mode, uint8_t rows, bool ega = true);
+    // The adapter kind, then a text mode on it.
+    void SetVideo(Adapter adapter, uint8_t mode, uint8_t rows);
+    uint16_t CursorShape() const { return cursorShape_; }  // as set through 10h AH 01h
     // Keys as the BIOS queues them: character code low, scan code high.
     void TypeKeys(const std::vector<uint16_t>& keys);
     // A program that load-and-execute can start under its full name; it
@@ -144,6 +157,9 @@ public:
     std::string ScreenRow(uint8_t row);
     std::string ScreenAttributes(uint8_t row);
     uint32_t Beeps() const { return beeps_; }
+    // DESQview's give-up-time-slice calls (interrupt 15h, AX = 1000h), counted
+    // whoever answers them.
+    uint32_t TimeSliceReleases() const { return timeSliceReleases_; }
     // The BIOS clock in its data area: ticks since midnight and the midnight
     // byte. The clock moves on a tick at each reading of the count by the
     // program, through interrupt 1Ah or straight from the data area, and
@@ -202,6 +218,7 @@ private:
     void DosAllocate(platform::Registers& r);
     void DosResize(platform::Registers& r);
     void DosExec(platform::Registers& r);
+    void DosSetDate(platform::Registers& r);
     std::string ReadText(platform::FarPtr address, char end, size_t limit);
     void WriteStdOut(const std::string& bytes, platform::Registers& r);
     void ShowOnScreen(const std::string& text);
@@ -209,6 +226,8 @@ private:
     void InstallVideo();
     void Video(platform::Registers& r);
     uint16_t VideoSegment() const;
+    // DesqView.cpp
+    bool DesqViewPresence(platform::Registers& r);  // false: not its call, DOS's own
     // Keyboard.cpp
     void InstallKeyboard();
     void Keyboard(platform::Registers& r);
@@ -251,7 +270,12 @@ private:
     std::unique_ptr<FileSystem> files_;
     uint8_t videoMode_ = 3, videoRows_ = 25;
     bool ega_ = true;
+    Adapter adapter_ = Adapter::Vga;
+    uint16_t cursorShape_ = 0x0607;
     uint32_t beeps_ = 0;
+    bool desqView_ = false;
+    uint16_t desqViewVersion_ = 0;
+    uint32_t timeSliceReleases_ = 0;
 
     bool criticalFailed_ = false;  // during the call under way: the handler answered Fail
     uint8_t criticalCode_ = 0;

@@ -1,0 +1,15 @@
+// DESQview, found once at start-up, and the call through which a waiting
+// loop hands it the rest of its time slice.
+#pragma once
+
+#include "base/Types.h"
+
+extern bool DvPresent;
+extern uint16_t DvVersion;  // major in the high byte, minor in the low; 0 when absent
+extern uint8_t DvMajor;
+extern uint8_t DvMinor;
+
+void DvStart();  // start-up step
+// For every pass of a waiting loop that goes on waiting; nothing outside
+// DESQview.
+void DvPause();
