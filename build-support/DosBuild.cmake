@@ -34,3 +34,4 @@ endfunction()
 # Test-only programs for the emulated PCs; they stay out of dist/.
 velquor_dos_program(RTPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RtProbe.cpp)
 velquor_dos_program(SCRPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/ScrProbe.cpp)
+velquor_dos_program(WINPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/WinProbe.cpp)

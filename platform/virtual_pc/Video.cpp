@@ -91,6 +91,7 @@ void VirtualPc::Video(Registers& r) {
             if ((r.bx >> 8) != 0) throw RigError("the virtual PC has one video page");
             column = uint8_t(r.dx);
             row = uint8_t(r.dx >> 8);
+            if (cursorWatcher_) cursorWatcher_();
             break;
         case pc::video::kSetCursorType: cursorShape_ = r.cx; break;
         case pc::video::kGetCursor: r.dx = uint16_t(row << 8 | column); r.cx = cursorShape_; break;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -119,6 +120,9 @@ public:
     // The adapter kind, then a text mode on it.
     void SetVideo(Adapter adapter, uint8_t mode, uint8_t rows);
     uint16_t CursorShape() const { return cursorShape_; }  // as set through 10h AH 01h
+    // Called after each placing of the cursor through the BIOS (10h AH 02h),
+    // for a look at the screen while a program draws.
+    void WatchCursorPlacing(std::function<void()> watcher) { cursorWatcher_ = std::move(watcher); }
     // Keys as the BIOS queues them: character code low, scan code high.
     void TypeKeys(const std::vector<uint16_t>& keys);
     // A program that load-and-execute can start under its full name; it
@@ -272,6 +276,7 @@ private:
     bool ega_ = true;
     Adapter adapter_ = Adapter::Vga;
     uint16_t cursorShape_ = 0x0607;
+    std::function<void()> cursorWatcher_;
     uint32_t beeps_ = 0;
     bool desqView_ = false;
     uint16_t desqViewVersion_ = 0;

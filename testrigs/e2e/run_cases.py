@@ -41,7 +41,7 @@ KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", 
         "screen", "screen_attr", "seconds", "then"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only.
 VPC_PROGRAMS = {p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()} | {"SCRPROBE",
-                                                                                                  "DISKNEXT"}
+                                                                                                  "WINPROBE", "DISKNEXT"}
 SHELL_SIGNS = "<>|"  # redirection and pipes, which only a command interpreter follows
 TYPE_AHEAD = 15     # keys the BIOS buffer holds
 LATE_KEYS = 32      # keys LATEKEY holds
