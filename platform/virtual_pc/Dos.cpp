@@ -324,7 +324,17 @@ void VirtualPc::DosExec(Registers& r) {
                                                            tailLength)), tailLength);
     if (*Resolve(FarPtr{uint16_t(tailAddress.offset + 1 + tailLength), tailAddress.segment}, 1) != '\r')
         throw RigError("a command tail without its CR");
+    // DOS takes a name relative to the current drive and directory too; a
+    // directory on the way that is not there is error 3.
     auto child = programs_.find(name);
+    if (child == programs_.end()) {
+        try {
+            child = programs_.find(files_->FullName(name));
+        } catch (const RigError&) {
+            Fail(r, pc::dos::kErrorPathNotFound);
+            return;
+        }
+    }
     if (child == programs_.end()) {
         Fail(r, pc::dos::kErrorFileNotFound);
         return;

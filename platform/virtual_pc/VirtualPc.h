@@ -139,6 +139,11 @@ public:
     // keyboard empty: typed after a question that first throws away what was
     // typed ahead.
     void TypeLateKeys(const std::vector<uint16_t>& keys);
+    // Called whenever the program asks the keyboard's status and finds
+    // nothing typed and nothing left to type: a test looks at the screen of
+    // a program that waits, and types its keys then.
+    using Watcher = std::function<void()>;
+    void WatchKeyboardPolls(Watcher watcher);
     FileSystem& Files() { return *files_; }
 
     // A service reached through `address`, e.g. a driver's entry point.
@@ -269,6 +274,7 @@ private:
     uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
     std::deque<uint16_t> pendingKeys_;
     std::deque<uint16_t> lateKeys_;
+    Watcher pollWatcher_;
     std::vector<std::string> environment_{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::string programPath_ = "C:\\TOOL.EXE";
     std::unique_ptr<FileSystem> files_;
