@@ -101,32 +101,6 @@ ShortStr ExpandPath(const ShortStr& name) {
     return result;
 }
 
-namespace {
-
-// `name` as given, then in each directory of the ";"-separated list: the
-// first candidate that is a file entry; `name` itself when none is.
-ShortStr SearchList(const ShortStr& name, const ShortStr& list) {
-    ShortStr found = name;
-    if (!IsFileEntry(name)) {
-        uint16_t position = 1;
-        bool located = false;
-        while (!located && position <= list.Length()) {
-            uint16_t start = position;
-            while (position <= list.Length() && list[position] != ';') ++position;
-            workPath = list.Sub(start, uint16_t(position - start));
-            ++position;
-            if (workPath.Empty()) continue;
-            if (workPath.Last() != ':' && workPath.Last() != '\\') workPath.Append('\\');
-            workPath.Append(name);
-            located = IsFileEntry(workPath);
-        }
-        if (located) found = workPath;
-    }
-    return found;
-}
-
-}  // namespace
-
 ShortStr LocateFile(const ShortStr& name) {
     if (IsDirectory(name)) return ExpandPath(name);
 
@@ -144,10 +118,24 @@ ShortStr LocateFile(const ShortStr& name) {
     }
     list.Append(runtime::EnvironmentValue("PATH"));
 
-    return ExpandPath(SearchList(name, list));
+    ShortStr found = name;
+    if (!IsFileEntry(name)) {
+        uint16_t position = 1;
+        bool located = false;
+        while (!located && position <= list.Length()) {
+            uint16_t start = position;
+            while (position <= list.Length() && list[position] != ';') ++position;
+            workPath = list.Sub(start, uint16_t(position - start));
+            ++position;
+            if (workPath.Empty()) continue;
+            if (workPath.Last() != ':' && workPath.Last() != '\\') workPath.Append('\\');
+            workPath.Append(name);
+            located = IsFileEntry(workPath);
+        }
+        if (located) found = workPath;
+    }
+    return ExpandPath(found);
 }
-
-ShortStr LocateOnPath(const ShortStr& name) { return SearchList(name, runtime::EnvironmentValue("PATH")); }
 
 void SplitPath(const ShortStr& path, PathKind kind) {
     ShortStr text = path;

@@ -20,9 +20,6 @@ void InitProgramPath();
 
 ShortStr ExpandPath(const ShortStr& name);
 ShortStr LocateFile(const ShortStr& name);
-// As given, then along PATH alone, by LocateFile's rule: the candidate as it
-// was tried (not expanded), or the name as given when it is found nowhere.
-ShortStr LocateOnPath(const ShortStr& name);
 
 // What the caller already knows of a path it splits: Unknown makes the split
 // ask DOS whether it names a directory (then it splits as one with an empty
