@@ -79,7 +79,7 @@ bool ReadTime(const ShortStr& time) {
 
 void ReadParameters() {
     ShortStr time = runtime::ParamStr(1);
-    if (time == "/?") ReportAndExit(ShortStr());
+    if (time.Length() == 2 && time[1] == '/' && time[2] == '?') ReportAndExit(ShortStr());
     uint8_t count = runtime::ParamCount();
     if (count < 2) ReportAndExit("Invalid parameter.");
     if (!ReadTime(time)) ReportAndExit(ShortStr("Invalid parameter - \"").Append(time).Append('"'));
@@ -109,6 +109,13 @@ uint32_t FreeMemoryBytes() {
     return uint32_t(registers.bx) * pc::memory::kParagraphBytes;
 }
 
+ShortStr Blanks(uint8_t count) {
+    ShortStr blanks;
+    blanks.SetLength(count);
+    for (uint8_t i = 1; i <= count; ++i) blanks[i] = ' ';
+    return blanks;
+}
+
 void OpenWaitingBox() {
     // Taken before the box saves what lies beneath it: the command runs
     // once that memory is given back, and the figure is what it gets.
@@ -135,10 +142,16 @@ void OpenWaitingBox() {
     ScrGoto(kRunLineColumn, ScrRow());
     ScrWrite(" Time now is ");
     StartCol = ScrCol();
-    line = ShortStr();
-    while (line.Length() < 9 + DayName.Length()) line.Append(' ');
-    ScrWrite(line);
+    ScrWrite(Blanks(uint8_t(9 + DayName.Length())));
     ScrGoto(StartCol, ScrRow());
+}
+
+// Once, for either end of the wait.
+__attribute__((noinline)) void CloseWaitingBox() {
+    NormalCursor();
+    RestoreRegion();
+    UseNormal(kNoColour, kNoColour);
+    ConWriteLn();
 }
 
 // True when the run time came, false when the user pressed Esc.
@@ -176,15 +189,15 @@ bool WaitForRunTime(uint16_t startMinutes) {
 
 }  // namespace
 
+
 // The lines never have blanks at either end (the command's words are
 // joined by single blanks), so centring needs no trimming first.
 void WriteCentred(const ShortStr& text, LineEnd end, uint8_t widthLess) {
     uint8_t width = uint8_t(WinWidth - widthLess);
     uint8_t length = text.Length() < width ? text.Length() : width;
-    ShortStr line;
-    while (line.Length() < (width - length + 1) / 2) line.Append(' ');
-    line.Append(text.Chars(), length);
-    while (line.Length() < width) line.Append(' ');
+    ShortStr line = Blanks(width);
+    uint8_t before = uint8_t((width - length + 1) / 2);
+    for (uint8_t i = 1; i <= length; ++i) line[before + i] = text[i];
     ScrWrite(line);
     if (end == LineEnd::Yes) ScrWriteLn(ShortStr());
 }
@@ -200,8 +213,9 @@ void AppendTwoDigits(ShortStr& text, uint16_t value) {
 // The numbers 0 to 59 in two places, as IntToStrZero writes them; an hour
 // not `hourPadded` without its leading zero, as IntToStr writes it.
 ShortStr& AppendClock(ShortStr& text, uint16_t hour, uint16_t minute, uint16_t second, bool hourPadded) {
-    if (hour >= 10 || hourPadded) text.Append(char('0' + hour / 10));
-    text.Append(char('0' + hour % 10)).Append(':');
+    if (hour < 10 && !hourPadded) text.Append(char('0' + hour));
+    else AppendTwoDigits(text, hour);
+    text.Append(':');
     AppendTwoDigits(text, minute);
     text.Append(':');
     AppendTwoDigits(text, second);
@@ -240,7 +254,6 @@ void ProgramMain() {
     ReadParameters();
     SplitCommand();
 
-    DayName = ShortStr();
     uint16_t startMinutes = NowMinutes();
     if (startMinutes > TargetMinutes) {
         TargetMinutes = uint16_t(TargetMinutes + kMinutesPerDay);
@@ -249,11 +262,7 @@ void ProgramMain() {
 
     OpenWaitingBox();
     bool due = WaitForRunTime(startMinutes);
-    NormalCursor();
-    RestoreRegion();
-    UseNormal(kNoColour, kNoColour);
-    ConWriteLn();
-
+    CloseWaitingBox();
     if (!due) {
         ConWriteLn("ClokEx aborted.");
         ReturnCode = kAbandonedExitCode;

@@ -1,7 +1,6 @@
 // The command's start, as a .COM, as an .EXE, else through the command
 // interpreter, and the report: the completion box, or a line saying why the
 // command could not be started.
-#include "common/FilePath.h"
 #include "common/Multitasker.h"
 #include "common/NumberText.h"
 #include "common/RunChild.h"
@@ -32,10 +31,27 @@ void Start(const ShortStr& program, const ShortStr& tail) {
     ReturnCode = uint8_t(ChildReturnWord());
 }
 
+bool NotThere() { return StartError == pc::dos::kErrorFileNotFound || StartError == pc::dos::kErrorPathNotFound; }
+
+// As given, then in each directory of PATH. DOS's own answer to the start
+// tells whether a candidate is there: the first that is not "not found"
+// ends the search; when none is there, the start as given is the result.
 void StartProgram(const char* extension) {
     ShortStr name = CommandName;
     name.Append(extension);
-    Start(LocateOnPath(name), CommandTail);
+    Start(name, CommandTail);
+    uint16_t asGiven = StartError;
+    ShortStr path = runtime::EnvironmentValue("PATH");
+    uint16_t position = 1;
+    while (NotThere() && position <= path.Length()) {
+        ShortStr candidate;
+        while (position <= path.Length() && path[position] != ';') candidate.Append(path[position++]);
+        ++position;
+        if (candidate.Empty()) continue;
+        if (candidate.Last() != ':' && candidate.Last() != '\\') candidate.Append('\\');
+        Start(candidate.Append(name), CommandTail);
+    }
+    if (NotThere()) StartError = asGiven;
 }
 
 // Seconds since midnight of the day the completion box opened.
@@ -70,13 +86,13 @@ void ShowCompletionBox() {
 }
 
 void ReportStartError() {
-    const char* text = nullptr;
+    const char* text;
     switch (StartError) {
         case pc::dos::kErrorFileNotFound: text = "Could not find "; break;
         case pc::dos::kErrorNotEnoughMemory: text = "Insufficient memory to load "; break;
         case pc::dos::kErrorBadEnvironment: text = "Invalid environment for "; break;
         case pc::dos::kErrorBadFormat: text = "Invalid format for "; break;
-        default: return;
+        default: return;  // any other start error passes in silence
     }
     ScrWriteLn(ShortStr(text).Append(CommandName));
 }
@@ -90,7 +106,7 @@ void SplitCommand() {
         CommandName.Append(Upper(CommandText[position++]));
     if (position <= CommandText.Length() && CommandText[position] == '.')
         while (position <= CommandText.Length() && !EndsName(CommandText[position])) ++position;
-    CommandTail = CommandText.Sub(position, ShortStr::kMaxLength);
+    CommandTail = ShortStr(CommandText.Chars() + position - 1, uint16_t(CommandText.Length() + 1 - position));
 }
 
 void RunCommand() {
