@@ -380,6 +380,17 @@ TEST_F(ClokExTest, TheCommandRunsAsComThenExeAsGivenOrAlongPathElseThroughComspe
     }
 }
 
+TEST_F(ClokExTest, RedirectedLinesAreWithDosBeforeTheCommandWritesItsOwn) {
+    machine.SetStdOut(vpc::StdOut::File);
+    std::string before;
+    machine.AddProgram("C:\\COMMAND.COM", [&](const vpc::ChildRun&) {
+        before = Output();
+        return vpc::ChildEnd{};
+    });
+    EXPECT_EQ(ClokEx("12:00 echo hi"), 0);
+    EXPECT_EQ(before, kBanner + "\r\n") << "not held in the tool's buffer while the shell writes";
+}
+
 TEST_F(ClokExTest, TheInterpretersReturnCodeIsPassedOn) {
     machine.AddProgram("C:\\COMMAND.COM", [](const vpc::ChildRun&) { return vpc::ChildEnd{5}; });
     EXPECT_EQ(ClokEx("12:00 dir /w"), 5);

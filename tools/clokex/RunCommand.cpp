@@ -1,6 +1,7 @@
 // The command's start, as a .COM, as an .EXE, else through the command
 // interpreter, and the report: the completion box, or a line saying why the
 // command could not be started.
+#include "common/ConOut.h"
 #include "common/Multitasker.h"
 #include "common/NumberText.h"
 #include "common/RunChild.h"
@@ -112,6 +113,7 @@ void SplitCommand() {
 void RunCommand() {
     ScrAttr = StartAttr;
     ScrWriteLn(ShortStr());
+    ConFlush();
 
     StartProgram(".COM");
     if (StartError == pc::dos::kErrorFileNotFound) StartProgram(".EXE");
