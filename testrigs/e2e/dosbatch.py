@@ -30,6 +30,7 @@ class Job:
     screen: bool = False            # the screen is cleared before the run and dumped after it
     seconds: int = None             # the time its machine may take, when longer than usual
     then: list = dataclasses.field(default_factory=list)  # run after the run, output discarded
+    during: list = dataclasses.field(default_factory=list)  # (seconds, [QEMU key names]) while it runs
 
     @property
     def alone(self):
@@ -51,6 +52,7 @@ class Result:
     files: dict = None              # the data disk afterwards (diskimage.read)
     flag_log: bytes = b""           # what FLAG.EXE logged
     screen: bytes = None            # the 80x25 text screen after the run: character, attribute...
+    during: list = None             # the screens taken while it ran, one a step (None: not taken)
 
 
 def batch_line(command):
@@ -148,6 +150,8 @@ def job_lines(job, tag, places, run_line):
         lines.append(f"{places.rig}LATEKEY {command_tail(job.late_keys)}")
     if job.keys:
         lines.append(f"{places.rig}KEYS {command_tail(job.keys)}")
+    if job.during:
+        lines.append(f"{places.rig}SIGNAL {tag}")
     lines += [run_line, f"CALL {places.rig}ERRLVL.BAT {places.out}{tag}.RC"]
     if job.then:
         lines += [before_line(command) for command in job.then] + [f"ECHO then> {places.out}{tag}.END"]

@@ -38,7 +38,8 @@ SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
-        "screen", "screen_attr", "seconds", "then"}
+        "screen", "screen_attr", "seconds", "then", "during"}
+STEP_KEYS = {"after", "screen", "screen_attr", "any", "changed", "keys"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only.
 VPC_PROGRAMS = {p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()} | {"SCRPROBE",
                                                                                                   "WINPROBE", "DISKNEXT"}
@@ -72,6 +73,15 @@ class Case:
     after: list = dataclasses.field(default_factory=list)  # disktable.Expected
     flag_log: bytes = None
     screen: bytes = None  # the text screen expected afterwards, as video memory holds it
+    during: list = dataclasses.field(default_factory=list)  # Step, one for each of job.during
+
+
+@dataclasses.dataclass
+class Step:
+    """What a look at the screen while the program runs expects."""
+    screen: bytes = None     # None: not compared
+    ignore: frozenset = frozenset()   # cells not compared
+    changed: frozenset = frozenset()  # cells whose characters differ from the look before
 
 
 def _strings(value, key):
@@ -154,6 +164,7 @@ def make_case(where, raw, tables):
         refuse("dosbox", "capture output sent to a device")
     after, flag_log = _rig_keys(raw, job, refuse)
     screen = _screen_keys(raw, job, refuse)
+    during = _during_keys(raw, job, refuse)
     for command in [*job.before, job.run, *job.then]:
         program = _program(command)
         if program not in VPC_PROGRAMS and not (program == "FLAG" and job.flag):
@@ -170,7 +181,7 @@ def make_case(where, raw, tables):
         pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
                              re.DOTALL)
     return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
-                code, output, pattern, after, flag_log, screen)
+                code, output, pattern, after, flag_log, screen, during)
 
 
 def _program(command):
@@ -240,6 +251,40 @@ def _screen_keys(raw, job, refuse):
         raise TableError(str(error)) from None
 
 
+def _during_keys(raw, job, refuse):
+    """The looks at the screen while the program runs, and the keys typed
+    then: into job.during as (seconds, keys); the Steps expected."""
+    if "during" not in raw:
+        return []
+    refuse("vpc", "be looked at while a program runs (its host tests do that)")
+    refuse("dosbox", "be looked at while a program runs (it has no monitor)")
+    steps = raw["during"]
+    if not isinstance(steps, list) or not steps or not all(isinstance(step, dict) for step in steps):
+        raise TableError("during must be a list of steps: { after = seconds, screen, any, changed, keys }")
+    expected = []
+    for number, step in enumerate(steps, 1):
+        unknown = set(step) - STEP_KEYS
+        if unknown:
+            raise TableError(f"during step {number}: unknown keys: " + ", ".join(sorted(unknown)))
+        after = step.get("after")
+        if not isinstance(after, (int, float)) or isinstance(after, bool) or not 0 <= after <= 60:
+            raise TableError(f"during step {number}: after must be 0-60 seconds")
+        keys = step.get("keys", [])
+        if not isinstance(keys, list) or not all(isinstance(k, str) and re.fullmatch(r"[a-z0-9_]+", k) for k in keys):
+            raise TableError(f"during step {number}: keys are QEMU's key names, like [\"esc\"]")
+        try:
+            screen = screentable.make_screen(step)
+            ignore = screentable.cells(step.get("any", []))
+            changed = screentable.cells(step.get("changed", []))
+        except ValueError as error:
+            raise TableError(f"during step {number}: {error}") from None
+        if changed and number == 1:
+            raise TableError("during step 1: changed needs a look before it")
+        job.during.append((float(after), keys))
+        expected.append(Step(screen, ignore, changed))
+    return expected
+
+
 def load_cases(paths):
     """All cases of the tables, and the table errors found on the way."""
     common = tomllib.loads((CASES / "common.toml").read_text()).get("expand", {})
@@ -275,6 +320,15 @@ def differences(case, result):
         lines += disktable.differences(case.after, result.files or {})
     if case.screen is not None:
         lines += screentable.differences(case.screen, result.screen)
+    looks = result.during or []
+    for number, step in enumerate(case.during, 1):
+        look = looks[number - 1] if number <= len(looks) else None
+        found = []
+        if step.screen is not None:
+            found += screentable.differences(step.screen, look, step.ignore)
+        if step.changed:
+            found += screentable.unchanged(step.changed, looks[number - 2] if number - 2 < len(looks) else None, look)
+        lines += [f"while running, look {number}: {line}" for line in found]
     if case.flag_log is not None and result.flag_log != case.flag_log:
         lines.append(f"FLAG logged {visible(result.flag_log)!r}, expected {visible(case.flag_log)!r}")
     if result.errorlevel != case.exit:

@@ -91,9 +91,13 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         floppy.chmod(0o644)
         (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
         assemble_com(HERE / "qexit.S", rig / "QEXIT.COM")
-        screens_wanted = sum(1 for job in jobs if job.screen)
+        # A screen after the run is one signal from SCRSNAP; steps while it
+        # runs are one more, SIGNAL's, when the run starts.
+        screens_wanted = sum(1 for job in jobs if job.screen) + sum(1 for job in jobs if job.during)
+        plans = {f"C{number:03d}": job.during for number, job in enumerate(jobs, 1) if job.during}
         if screens_wanted:
             assemble_com(HERE / "scrsnap.S", rig / "SCRSNAP.COM")
+            assemble_com(HERE / "signal.S", rig / "SIGNAL.COM")
         standins = standin_programs()
         (work / "AUTOEXEC.BAT").write_bytes(_autoexec(jobs))
         mtools = ["-i", str(floppy)]
@@ -128,7 +132,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         screens = {}
         try:
             if screens_wanted:
-                status, screens = _boot_taking_screens(command, work, screens_wanted, limit)
+                status, screens = _boot_taking_screens(command, work, screens_wanted, limit, plans)
             else:
                 status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                                         timeout=limit).returncode
@@ -149,10 +153,11 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
                 results.append(Result(problem=trouble or "FreeDOS recorded nothing for this case"))
                 continue
             flag_log = found.get(f"{tag}.FLG")
+            during = [screens.get(f"{tag}.{step}") for step in range(1, len(job.during) + 1)] if job.during else None
             results.append(Result(out if job.device else out.read_bytes(), level,
                                   problem=then_problem(job, tag, found, trouble),
                                   flag_log=flag_log.read_bytes() if flag_log else b"",
-                                  screen=screen))
+                                  screen=screen, during=during))
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         return results
@@ -165,10 +170,11 @@ def screens_by_job(jobs, screens):
     return [screens.get(f"C{number:03d}") if job.screen else None for number, job in enumerate(jobs, 1)]
 
 
-def _boot_taking_screens(command, work, wanted, limit):
-    """Runs QEMU with its monitor and the debug console that SCRSNAP signals
-    on, dumping the screen at each signal; (QEMU's status, the screens by
-    tag)."""
+def _boot_taking_screens(command, work, wanted, limit, plans):
+    """Runs QEMU with its monitor and the debug console that SCRSNAP and
+    SIGNAL signal on, dumping the screen at each SCRSNAP and taking the steps
+    of `plans` ({tag: [(seconds, keys)]}) at each SIGNAL; (QEMU's status,
+    the screens by tag, "C003.1"... for the steps)."""
     started = time.monotonic()
     snap, qmp = work / "snap.sock", work / "qmp.sock"
     process = subprocess.Popen([*command, "-qmp", f"unix:{qmp},server=on,wait=off",
@@ -176,7 +182,7 @@ def _boot_taking_screens(command, work, wanted, limit):
                                 "-device", "isa-debugcon,iobase=0xe9,chardev=snap"],
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        screens = monitor.take_screens(snap, qmp, process, wanted, started + limit)
+        screens = monitor.take_screens(snap, qmp, process, wanted, started + limit, plans)
         return process.wait(timeout=max(0.1, started + limit - time.monotonic())), screens
     except subprocess.TimeoutExpired:
         process.kill()

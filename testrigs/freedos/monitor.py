@@ -86,11 +86,16 @@ class Signals:
         return [line.decode("ascii", "replace").strip() for line in lines]
 
 
-def take_screens(snap_path, monitor_path, process, wanted, deadline):
-    """The screens of `wanted` SCRSNAP waits in a starting QEMU, by the tag
-    each wait sent; fewer when the machine ends or the deadline passes first.
-    QEMU waits for us on `snap_path` (its debug console) before it runs the
-    machine."""
+def take_screens(snap_path, monitor_path, process, wanted, deadline, plans=None):
+    """The screens of `wanted` signals in a starting QEMU, by the tag each
+    sent; fewer when the machine ends or the deadline passes first. QEMU
+    waits for us on `snap_path` (its debug console) before it runs the
+    machine. A SCRSNAP wait ("C003") gets one dump and a key; a SIGNAL
+    ("+C003", a run starting) gets the steps `plans` has for its tag: for
+    each (seconds, keys), a wait of that long, a dump under "C003.1",
+    "C003.2"..., then the keys (QEMU's names: "esc", "ret", "a"...) typed
+    while the program runs."""
+    plans = plans or {}
     screens = {}
     try:
         signals = _connect(snap_path)
@@ -116,8 +121,15 @@ def take_screens(snap_path, monitor_path, process, wanted, deadline):
             if not data:
                 break
             for tag in reader.feed(data):
-                screens[tag] = monitor.read_memory(SCREEN, SCREEN_BYTES)
                 taken += 1
+                if tag.startswith("+"):
+                    for step, (seconds, keys) in enumerate(plans.get(tag[1:], []), 1):
+                        time.sleep(seconds)
+                        screens[f"{tag[1:]}.{step}"] = monitor.read_memory(SCREEN, SCREEN_BYTES)
+                        for key in keys:
+                            monitor.type_key(key)
+                    continue
+                screens[tag] = monitor.read_memory(SCREEN, SCREEN_BYTES)
                 monitor.type_key()
     except (MonitorError, OSError):
         pass
