@@ -2,7 +2,7 @@
 """Figures for the record, on DOSBox or on FreeDOS under QEMU, from a hard
 disk image (C:) that both machines read the same way.
 
-    python3 testrigs/bench/measure.py --machine dosbox|freedos --dist dist copy|shred|memory
+    python3 testrigs/bench/measure.py --machine dosbox|freedos --dist dist copy|shred|memory|clokex
 
 copy    MIRRIX C:\\SRC\\*.* C:\\DST1 against the shell's COPY C:\\SRC\\*.* C:\\DST2,
         on the files of bench.py (100 of 1-100 KB and one of 2 MB), in one run.
@@ -15,6 +15,9 @@ scale   MIRRIX as a directory grows (freedos): for each count of --counts
 shred   SHREDIX on a 1 MB file with /NC /ND, then with /NC /ND /DOD.
 memory  the free memory a child gets: FLAG.EXE (the stand-in, FLAGMEM set) at
         the prompt, then as MIRRIX's child for /F:RO.
+clokex  the same for CLOKEX's command (freedos): FLAG at the prompt, the
+        figure CLOKEX's waiting box shows (the screen read while it waits),
+        and FLAG as the command CLOKEX runs.
 
 Times are BIOS ticks (TICKS.COM, 18.2 a second) read between the commands,
 so they are the machine's own: DOSBox at a fixed cycle count, QEMU at a fixed
@@ -124,6 +127,25 @@ def memory(args):
           f"under MIRRIX {child} bytes = {child / 1024:.1f} KB; MIRRIX keeps {(prompt - child) / 1024:.1f} KB")
 
 
+def clokex_memory(args):
+    if args.machine != "freedos":
+        sys.exit("measure: clokex needs the shell's TIME and a look at the screen while it runs: freedos")
+    # A look at the waiting box, then, once the command has run at 12:01, a
+    # key that closes the completion box.
+    job = Job("CLOKEX 12:01 FLAG UNDER CLOKEX", ["SET FLAGMEM=1", "FLAG AT THE PROMPT", "TIME 12:00:58"],
+              flag="path", during=[(0.5, []), (4.0, ["spc"])])
+    result = freedos.run_jobs([job], args.dist)[0]
+    if result.problem or not result.during or result.during[0] is None:
+        sys.exit(f"measure: {result.problem or 'no look at the waiting box'}")
+    found = [int(value, 16) for value in re.findall(rb"memory ([0-9A-F]+) bytes", result.flag_log)]
+    shown = re.search(rb"(\d+) bytes \(", result.during[0][0::2])
+    if len(found) != 2 or not shown:
+        sys.exit(f"measure: FLAG logged {result.flag_log!r}; the box showed {shown}")
+    prompt, child, box = found[0], found[1], int(shown[1])
+    print(f"freedos: FLAG at the prompt {prompt} bytes = {prompt / 1024:.1f} KB; CLOKEX's box shows {box} bytes; "
+          f"FLAG under CLOKEX {child} bytes = {child / 1024:.1f} KB; CLOKEX keeps {(prompt - child) / 1024:.1f} KB")
+
+
 SCALE_DISKETTE_MOST = 500  # files of 1 KB that fit twice beside the source on a 2.88 MB diskette
 
 
@@ -196,9 +218,9 @@ def main():
     parser.add_argument("--work", default="build/bench", help="where TICKS.COM is assembled")
     parser.add_argument("--counts", type=lambda text: [int(n) for n in text.split(",")], default=[100, 500, 2000],
                         help="scale: the numbers of files, one boot each (default 100,500,2000)")
-    parser.add_argument("what", choices=("copy", "shred", "memory", "scale"))
+    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale"))
     args = parser.parse_args()
-    {"copy": copy, "shred": shred, "memory": memory, "scale": scale}[args.what](args)
+    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale}[args.what](args)
 
 
 if __name__ == "__main__":
