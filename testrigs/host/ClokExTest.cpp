@@ -330,6 +330,23 @@ TEST_F(ClokExRunTest, AKeyClosesTheCompletionBoxAtOnceAndIsConsumed) {
         << "the key is taken, not left for the shell";
 }
 
+TEST_F(ClokExRunTest, UnderDesqViewOnlyTheCompletionBoxGivesUpItsTimeSlices) {
+    machine.InstallDesqView(0x021A);
+    machine.SetTime(11, 59, 59, 0);
+    AddStandIn("C:\\RUN.COM", 0);
+    uint32_t releasesWhileWaiting = 0;
+    bool counted = false;
+    machine.WatchKeyboardPolls([&] {
+        if (!machine.ChildRuns().empty() && !counted) {
+            releasesWhileWaiting = machine.TimeSliceReleases();
+            counted = true;
+        }
+    });
+    EXPECT_EQ(ClokEx("12:00 run"), 0);
+    EXPECT_EQ(releasesWhileWaiting, 0u) << "the wait for the run time polls on";
+    EXPECT_GE(machine.TimeSliceReleases(), 182u) << "a release in every pass of the ten seconds";
+}
+
 TEST_F(ClokExRunTest, AWaitAcrossMidnightRunsAtMidnightWithTomorrowsName) {
     machine.SetTime(23, 59, 58, 0);
     AddStandIn("C:\\RUN.COM", 7);
