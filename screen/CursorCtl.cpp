@@ -41,6 +41,9 @@ void CursorInit() {
     StartShape = Video(pc::video::kGetCursor, uint16_t(page << 8)).cx;
     depth = 0;
     CursorShown = true;
+    // The cursor shows in this shape now: a push before any other cursor
+    // call is to bring it back, not a shape of 0 (a line at the cell's top).
+    CursorShape = StartShape;
     previousExitStep = runtime::ExitStep;
     runtime::ExitStep = ExitStep;
 }

@@ -18,6 +18,9 @@ memory  the free memory a child gets: FLAG.EXE (the stand-in, FLAGMEM set) at
 clokex  the same for CLOKEX's command (freedos): FLAG at the prompt, the
         figure CLOKEX's waiting box shows (the screen read while it waits),
         and FLAG as the command CLOKEX runs.
+explode the growing start box (10, 9, 70, 15) opened and closed --boxes
+        times by WINPROBE (from --probes), against the same box opened at
+        once, and WINPROBE's start alone.
 
 Times are BIOS ticks (TICKS.COM, 18.2 a second) read between the commands,
 so they are the machine's own: DOSBox at a fixed cycle count, QEMU at a fixed
@@ -57,7 +60,7 @@ def ticks(text):
     return int(text.strip(), 16)
 
 
-def measure(args, entries, steps, final):
+def measure(args, entries, steps, final, extra_programs=()):
     """Runs `steps` (command lines) with TICKS before each and `final` last;
     returns (the disk's files afterwards, the final output)."""
     disk = diskimage.Disk("hd", [diskimage.Entry(name, data, diskimage.ARCHIVE, *STAMP) for name, data in entries],
@@ -69,7 +72,7 @@ def measure(args, entries, steps, final):
     work = pathlib.Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     assemble_com(HERE / "TICKS.S", work / "TICKS.COM")
-    extra = [work / "TICKS.COM"]
+    extra = [work / "TICKS.COM", *extra_programs]
     if args.machine == "dosbox":
         result = dosbox.run_jobs([job], args.dist, extra_programs=extra, cycles=args.cycles)[0]
     else:
@@ -146,6 +149,20 @@ def clokex_memory(args):
           f"FLAG under CLOKEX {child} bytes = {child / 1024:.1f} KB; CLOKEX keeps {(prompt - child) / 1024:.1f} KB")
 
 
+def explode(args):
+    probe = args.probes / "WINPROBE.EXE"
+    if not probe.exists():
+        sys.exit(f"measure: no {probe}: build the host tree first")
+    n = args.boxes
+    files_output = measure(args, [], [f"WINPROBE EXPLODE {n}", f"WINPROBE FLAT {n}", "WINPROBE EXPLODE 0"],
+                                  "REM", extra_programs=[probe])
+    grown, flat, start = report_times(args, files_output[0], [f"{n} boxes grown", f"{n} boxes opened at once",
+                                                              "the probe's start alone"])
+    per = lambda ticks: (ticks - start) / n
+    print(f"per box, opened and closed: grown {per(grown):.3f} ticks = {per(grown) / TICKS_PER_SECOND * 1000:.1f} ms, "
+          f"at once {per(flat):.3f} ticks = {per(flat) / TICKS_PER_SECOND * 1000:.1f} ms")
+
+
 SCALE_DISKETTE_MOST = 500  # files of 1 KB that fit twice beside the source on a 2.88 MB diskette
 
 
@@ -218,9 +235,12 @@ def main():
     parser.add_argument("--work", default="build/bench", help="where TICKS.COM is assembled")
     parser.add_argument("--counts", type=lambda text: [int(n) for n in text.split(",")], default=[100, 500, 2000],
                         help="scale: the numbers of files, one boot each (default 100,500,2000)")
-    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale"))
+    parser.add_argument("--probes", type=pathlib.Path, default=pathlib.Path("build/host/dos/probes"),
+                        help="explode: where WINPROBE.EXE is (default build/host/dos/probes)")
+    parser.add_argument("--boxes", type=int, default=200, help="explode: how many boxes (default 200)")
+    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale", "explode"))
     args = parser.parse_args()
-    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale}[args.what](args)
+    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale, "explode": explode}[args.what](args)
 
 
 if __name__ == "__main__":

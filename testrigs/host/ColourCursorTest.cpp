@@ -186,7 +186,7 @@ TEST(CursorCtlTest, HiddenNormalAndStartShapesThroughTheBios) {
         });
         uint16_t start = c.mode == kMonochromeMode ? 0x0B0C : 0x0607;  // what the virtual BIOS sets with the mode
         EXPECT_EQ(bios, (std::vector<uint16_t>{start, kCursorHidden, c.normal, start})) << int(c.mode);
-        EXPECT_EQ(shapes, (std::vector<uint16_t>{0, 0, c.normal, start})) << int(c.mode);
+        EXPECT_EQ(shapes, (std::vector<uint16_t>{start, 0, c.normal, start})) << int(c.mode);
         EXPECT_EQ(shown, (std::vector<bool>{true, false, true, true})) << int(c.mode);
     }
 }
@@ -216,6 +216,21 @@ TEST(CursorCtlTest, PopsRestoreAHiddenCursorAsHiddenAndAShownOneWithItsShape) {
     });
     EXPECT_EQ(bios, (std::vector<uint16_t>{0x0107, kCursorHidden, 0x0607, 0x0607}));
     EXPECT_EQ(shown, (std::vector<bool>{true, false, true, true}));
+}
+
+TEST(CursorCtlTest, APopAfterAPushRightAtStartUpBringsBackTheStartShape) {
+    vpc::VirtualPc machine;
+    uint16_t shape = 0;
+    bool shown = false;
+    WithColours(machine, kColour80, [&] {
+        PushCursor();
+        HideCursor();
+        PopCursor();
+        shape = machine.CursorShape();
+        shown = CursorShown;
+    });
+    EXPECT_EQ(shape, 0x0607);
+    EXPECT_TRUE(shown);
 }
 
 TEST(CursorCtlTest, PushesPastTheLastEntryOverwriteIt) {

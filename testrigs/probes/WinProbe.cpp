@@ -10,10 +10,15 @@
 //            popped colour; the exit step blanks the rest of the last line
 //   ADAPTER  the adapter flags and rows found at start-up
 //   EXPLODE n  the start box opened growing and closed, n times
+//   FLAT n   the same, opened at once (exploding off)
+//   DESQVIEW the multitasker check: what it found, three pauses, and
+//            whether DOS's date came through the presence call unchanged
 // Where the cursor and window end up goes to standard output.
 #include "common/ConOut.h"
+#include "common/Multitasker.h"
 #include "common/NumberText.h"
 #include "platform/Pc.h"
+#include "platform/Platform.h"
 #include "runtime/ProgramArgs.h"
 #include "screen/ColourSet.h"
 #include "screen/CursorCtl.h"
@@ -121,11 +126,29 @@ void Adapter() {
     ConWriteLn(line);
 }
 
-void Explode(const ShortStr& countText) {
+void OpenAndClose(const ShortStr& countText, bool explode) {
+    ExplodeBoxes = explode;
     for (int32_t i = StrToLong(countText); i > 0; --i) {
         OpenBox(kStartBox, "");
         RestoreRegion();
     }
+}
+
+uint32_t DosDate() {
+    platform::Registers registers{};
+    registers.setAh(pc::dos::kGetDate);
+    platform::CallInterrupt(pc::interrupt::kDos, registers);
+    return uint32_t(registers.cx) << 16 | registers.dx;
+}
+
+void DesqView() {
+    uint32_t before = DosDate();
+    DvStart();
+    for (int i = 0; i < 3; ++i) DvPause();
+    ShortStr line("DESQview ");
+    line.Append(DvPresent ? "yes" : "no").Append(", version ").Append(IntToStr(DvMajor)).Append(".");
+    line.Append(IntToStrZero(DvMinor, 2)).Append(DosDate() == before ? ", date kept" : ", date changed");
+    ConWriteLn(line);
 }
 
 }  // namespace
@@ -140,6 +163,8 @@ void ProgramMain() {
     else if (what == "CLOSE") Close();
     else if (what == "COLOUR") Colour();
     else if (what == "ADAPTER") Adapter();
-    else if (what == "EXPLODE") Explode(runtime::ParamStr(2));
-    else ConWriteLn("WINPROBE BOXES|NEST|CLOSE|COLOUR|ADAPTER|EXPLODE n");
+    else if (what == "EXPLODE") OpenAndClose(runtime::ParamStr(2), true);
+    else if (what == "FLAT") OpenAndClose(runtime::ParamStr(2), false);
+    else if (what == "DESQVIEW") DesqView();
+    else ConWriteLn("WINPROBE BOXES|NEST|CLOSE|COLOUR|ADAPTER|EXPLODE n|FLAT n|DESQVIEW");
 }

@@ -36,8 +36,10 @@ constexpr int kRigProblem = 125;
                  "              [--stdout-fail-after BYTES[:DOSERROR]] [--break-at-write N] [--screen FILE]\n"
                  "              [--fixture FILE.json] [--keys WORDS] [--late-keys WORDS] [--dump FILE.json]\n"
                  "              [--flag path|tools|current] [--flag-exit N] [--flag-log FILE] --run \"TOOL ARGS\"...\n"
-                 "              [--then \"TOOL ARGS\"|DISKNEXT ...]\n"
-                 "WORDS: BIOS key words in hex, scan code high (\"1579 011B\")\n";
+                 "              [--then \"TOOL ARGS\"|DISKNEXT ...] [--adapter mono|cga|ega|vga[:ROWS]]\n"
+                 "              [--desqview VERSION]\n"
+                 "WORDS: BIOS key words in hex, scan code high (\"1579 011B\")\n"
+                 "ROWS: 25 (the default), 43 or 50 on an EGA or VGA; VERSION: the BX DESQview answers, in hex\n";
     std::exit(kRigProblem);
 }
 
@@ -238,6 +240,7 @@ int main(int argc, char** argv) {
     std::string screenFile;
     Rig rig;
     std::string fixtureFile;
+    vpc::Adapter adapter = vpc::Adapter::Vga;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (i + 1 >= argc) Usage("missing value after " + option);
@@ -297,6 +300,21 @@ int main(int argc, char** argv) {
             rig.flagLogFile = value;
         } else if (option == "--dump") {
             rig.dumpFile = value;
+        } else if (option == "--adapter") {
+            size_t colon = value.find(':');
+            std::string kind = value.substr(0, colon);
+            unsigned rows = colon == std::string::npos ? 25 : Number(value.substr(colon + 1));
+            if (kind == "mono") adapter = vpc::Adapter::Mono;
+            else if (kind == "cga") adapter = vpc::Adapter::Cga;
+            else if (kind == "ega") adapter = vpc::Adapter::Ega;
+            else if (kind == "vga") adapter = vpc::Adapter::Vga;
+            else Usage("--adapter wants mono, cga, ega or vga");
+            bool egaClass = adapter == vpc::Adapter::Ega || adapter == vpc::Adapter::Vga;
+            if (rows != 25 && !(egaClass && (rows == 43 || rows == 50))) Usage("--adapter: 43 or 50 rows need an EGA or VGA");
+            pc.SetVideo(adapter, adapter == vpc::Adapter::Mono ? pc::video::kMonochromeMode : pc::video::kColour80,
+                        uint8_t(rows));
+        } else if (option == "--desqview") {
+            pc.InstallDesqView(uint16_t(Number(value, 16)));
         } else {
             Usage("unknown option " + option);
         }
@@ -328,7 +346,8 @@ int main(int argc, char** argv) {
             }
             const ToolEntry& tool = FindTool(name);
             // As the batch machines clear it before the run whose screen they dump.
-            if (!screenFile.empty() && &commandLine == &runs.back()) pc.SetVideo(pc::video::kColour80, 25);
+            if (!screenFile.empty() && &commandLine == &runs.back())
+                pc.SetVideo(adapter, adapter == vpc::Adapter::Mono ? pc::video::kMonochromeMode : pc::video::kColour80, 25);
             if (rig.rigDrive) pc.SetProgramPath("A:\\VQ\\" + name + ".EXE");
             errorLevel = pc.Run(tool.main, tail);
             output = pc.StdOutBytes();
