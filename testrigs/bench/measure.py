@@ -240,7 +240,8 @@ def main():
     parser.add_argument("--boxes", type=int, default=200, help="explode: how many boxes (default 200)")
     parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale", "explode"))
     args = parser.parse_args()
-    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale, "explode": explode}[args.what](args)
+    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale,
+     "explode": explode}[args.what](args)
 
 
 if __name__ == "__main__":
