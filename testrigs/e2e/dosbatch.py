@@ -33,6 +33,7 @@ class Job:
     config: list = dataclasses.field(default_factory=list)  # lines added to CONFIG.SYS (FreeDOS)
     hold: list = dataclasses.field(default_factory=list)    # steps on the running machine (monitor.HoldStep)
     dosbox_machine: str = None      # DOSBox's machine type ("hercules", "cga", "ega", "vgaonly"); None: its default
+    during: list = dataclasses.field(default_factory=list)  # (seconds, [QEMU key names]) while it runs
 
     @property
     def alone(self):
@@ -57,6 +58,7 @@ class Result:
     screen: bytes = None            # the 80x25 text screen after the run: character, attribute...
     hold_screens: list = None       # the screens the steps of a hold took (None where a step takes none)
     hold_trouble: str = ""          # where the machine did not follow those steps
+    during: list = None             # the screens taken while it ran, one a step (None: not taken)
 
 
 def batch_line(command):
@@ -156,6 +158,8 @@ def job_lines(job, tag, places, run_line):
         lines.append(f"{places.rig}LATEKEY {command_tail(job.late_keys)}")
     if job.keys:
         lines.append(f"{places.rig}KEYS {command_tail(job.keys)}")
+    if job.during:
+        lines.append(f"{places.rig}SIGNAL {tag}")
     lines += [run_line, f"CALL {places.rig}ERRLVL.BAT {places.out}{tag}.RC"]
     if job.then:
         lines += [before_line(command) for command in job.then] + [f"ECHO then> {places.out}{tag}.END"]

@@ -40,8 +40,9 @@ VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
         "screen", "screen_attr", "seconds", "then", "config", "hold",
-        "dosbox_machine"}
+        "dosbox_machine", "during"}
 HOLD_KEYS = {"mark", "wait", "screen", "screen_attr", "press", "release"}
+STEP_KEYS = {"after", "screen", "screen_attr", "any", "changed", "keys"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
 # of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
 VPC_PROGRAMS = ({p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()}
@@ -78,6 +79,15 @@ class Case:
     flag_log: bytes = None
     screen: bytes = None  # the text screen expected afterwards, as video memory holds it
     hold_screens: list = None  # the screen expected at each step of a hold, None where it takes none
+    during: list = dataclasses.field(default_factory=list)  # Step, one for each of job.during
+
+
+@dataclasses.dataclass
+class Step:
+    """What a look at the screen while the program runs expects."""
+    screen: bytes = None     # None: not compared
+    ignore: frozenset = frozenset()   # cells not compared
+    changed: frozenset = frozenset()  # cells whose characters differ from the look before
 
 
 def _strings(value, key):
@@ -169,6 +179,7 @@ def make_case(where, raw, tables):
     after, flag_log = _rig_keys(raw, job, refuse)
     screen = _screen_keys(raw, job, refuse)
     hold_screens = _boot_keys(raw, job, refuse)
+    during = _during_keys(raw, job, refuse)
     for command in [*job.before, job.run, *job.then]:
         program = _program(command)
         if program not in VPC_PROGRAMS and not (program == "FLAG" and job.flag):
@@ -185,7 +196,7 @@ def make_case(where, raw, tables):
         pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
                              re.DOTALL)
     return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
-                code, output, pattern, after, flag_log, screen, hold_screens)
+                code, output, pattern, after, flag_log, screen, hold_screens, during)
 
 
 def _program(command):
@@ -298,6 +309,40 @@ def _boot_keys(raw, job, refuse):
     return screens
 
 
+def _during_keys(raw, job, refuse):
+    """The looks at the screen while the program runs, and the keys typed
+    then: into job.during as (seconds, keys); the Steps expected."""
+    if "during" not in raw:
+        return []
+    refuse("vpc", "be looked at while a program runs (its host tests do that)")
+    refuse("dosbox", "be looked at while a program runs (it has no monitor)")
+    steps = raw["during"]
+    if not isinstance(steps, list) or not steps or not all(isinstance(step, dict) for step in steps):
+        raise TableError("during must be a list of steps: { after = seconds, screen, any, changed, keys }")
+    expected = []
+    for number, step in enumerate(steps, 1):
+        unknown = set(step) - STEP_KEYS
+        if unknown:
+            raise TableError(f"during step {number}: unknown keys: " + ", ".join(sorted(unknown)))
+        after = step.get("after")
+        if not isinstance(after, (int, float)) or isinstance(after, bool) or not 0 <= after <= 60:
+            raise TableError(f"during step {number}: after must be 0-60 seconds")
+        keys = step.get("keys", [])
+        if not isinstance(keys, list) or not all(isinstance(k, str) and re.fullmatch(r"[a-z0-9_]+", k) for k in keys):
+            raise TableError(f"during step {number}: keys are QEMU's key names, like [\"esc\"]")
+        try:
+            screen = screentable.make_screen(step)
+            ignore = screentable.cells(step.get("any", []))
+            changed = screentable.cells(step.get("changed", []))
+        except ValueError as error:
+            raise TableError(f"during step {number}: {error}") from None
+        if changed and number == 1:
+            raise TableError("during step 1: changed needs a look before it")
+        job.during.append((float(after), keys))
+        expected.append(Step(screen, ignore, changed))
+    return expected
+
+
 def load_cases(paths):
     """All cases of the tables, and the table errors found on the way."""
     common = tomllib.loads((CASES / "common.toml").read_text()).get("expand", {})
@@ -340,6 +385,15 @@ def differences(case, result):
         for number, (want, got) in enumerate(zip(case.hold_screens, taken), 1):
             if want is not None and not (result.hold_trouble and got is None):
                 lines += [f"hold step {number}: {line}" for line in screentable.differences(want, got)]
+    looks = result.during or []
+    for number, step in enumerate(case.during, 1):
+        look = looks[number - 1] if number <= len(looks) else None
+        found = []
+        if step.screen is not None:
+            found += screentable.differences(step.screen, look, step.ignore)
+        if step.changed:
+            found += screentable.unchanged(step.changed, looks[number - 2] if number - 2 < len(looks) else None, look)
+        lines += [f"while running, look {number}: {line}" for line in found]
     if case.flag_log is not None and result.flag_log != case.flag_log:
         lines.append(f"FLAG logged {visible(result.flag_log)!r}, expected {visible(case.flag_log)!r}")
     if result.errorlevel != case.exit:

@@ -180,12 +180,17 @@ def _hold(steps, lines, monitor, deadline):
     return result
 
 
-def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
-    """The screens of `wanted` SCRSNAP waits in a starting QEMU, by the tag
-    each wait sent; fewer when the machine ends or the deadline passes first.
-    Before them, the `steps` of a case's hold (HoldResult, None without
-    steps). QEMU waits for us on `snap_path` (its debug console) before it
-    runs the machine."""
+def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=(), plans=None):
+    """The screens of `wanted` signals in a starting QEMU, by the tag each
+    sent; fewer when the machine ends or the deadline passes first. QEMU
+    waits for us on `snap_path` (its debug console) before it runs the
+    machine. A SCRSNAP wait ("C003") gets one dump and a key; a SIGNAL
+    ("+C003", a run starting) gets the steps `plans` has for its tag: for
+    each (seconds, keys), a wait of that long, a dump under "C003.1",
+    "C003.2"..., then the keys (QEMU's names: "esc", "ret", "a"...) typed
+    while the program runs. Before all of them, the `steps` of a case's
+    hold (HoldResult, None without steps)."""
+    plans = plans or {}
     screens, held = {}, (HoldResult(trouble="the machine's monitor could not be reached") if steps else None)
     try:
         signals = _connect(snap_path)
@@ -207,6 +212,14 @@ def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
                 break
             if tag.startswith("mark "):
                 monitor.type_key()  # a mark no step waits for holds nothing up
+                continue
+            if tag.startswith("+"):
+                taken += 1
+                for step, (seconds, keys) in enumerate(plans.get(tag[1:], []), 1):
+                    time.sleep(seconds)
+                    screens[f"{tag[1:]}.{step}"] = monitor.read_memory(SCREEN, SCREEN_BYTES)
+                    for key in keys:
+                        monitor.type_key(key)
                 continue
             screens[tag] = monitor.read_memory(SCREEN, SCREEN_BYTES)
             taken += 1
