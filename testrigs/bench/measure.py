@@ -40,6 +40,7 @@ sys.path.insert(0, str(HERE.parent / "freedos"))
 import diskimage  # noqa: E402
 import dosbox  # noqa: E402
 import freedos  # noqa: E402
+from monitor import HoldStep  # noqa: E402
 from bench import TICKS_PER_DAY, TICKS_PER_SECOND  # noqa: E402
 from dosbatch import Job, assemble_com  # noqa: E402
 
@@ -135,13 +136,14 @@ def clokex_memory(args):
         sys.exit("measure: clokex needs the shell's TIME and a look at the screen while it runs: freedos")
     # A look at the waiting box, then, once the command has run at 12:01, a
     # key that closes the completion box.
-    job = Job("CLOKEX 12:01 FLAG UNDER CLOKEX", ["SET FLAGMEM=1", "FLAG AT THE PROMPT", "TIME 12:00:58"],
-              flag="path", during=[(0.5, []), (4.0, ["spc"])])
+    job = Job("CLOKEX 12:01 FLAG UNDER CLOKEX",
+              ["SET FLAGMEM=1", "FLAG AT THE PROMPT", "MARK run", "TIME 12:00:58"], flag="path",
+              steps=[HoldStep(mark="RUN"), HoldStep(wait=0.5, screen=True), HoldStep(wait=4.0, keys=["spc"])])
     result = freedos.run_jobs([job], args.dist)[0]
-    if result.problem or not result.during or result.during[0] is None:
-        sys.exit(f"measure: {result.problem or 'no look at the waiting box'}")
+    if result.problem or result.step_trouble or not result.step_screens or result.step_screens[1] is None:
+        sys.exit(f"measure: {result.problem or result.step_trouble or 'no look at the waiting box'}")
     found = [int(value, 16) for value in re.findall(rb"memory ([0-9A-F]+) bytes", result.flag_log)]
-    shown = re.search(rb"(\d+) bytes \(", result.during[0][0::2])
+    shown = re.search(rb"(\d+) bytes \(", result.step_screens[1][0::2])
     if len(found) != 2 or not shown:
         sys.exit(f"measure: FLAG logged {result.flag_log!r}; the box showed {shown}")
     prompt, child, box = found[0], found[1], int(shown[1])

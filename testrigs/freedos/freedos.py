@@ -9,10 +9,9 @@ diskette) or as C: (the first hard disk); otherwise B: is a drive without a
 diskette. A job with a screen is followed by SCRSNAP.COM with the job's tag,
 which holds the batch while the host dumps the screen through QEMU's monitor
 (monitor.py) and keeps the dump under that tag. A job with CONFIG.SYS lines
-of its own, or keys held at its marks (MARK, in A:\\VQ with MEMFREE), boots
-alone. The image:
-$VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG beside the
-repository. Without it the tier is skipped (status SKIP_STATUS).
+of its own, or steps the host takes at its marks (MARK, in A:\\VQ with
+MEMFREE), boots alone. The image: $VELQUOR_FREEDOS_IMAGE, else
+../shared/freedos/FD144.IMG beside the repository. Without it the tier is skipped (status SKIP_STATUS).
 """
 import os
 import pathlib
@@ -93,13 +92,9 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         floppy.chmod(0o644)
         (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
         assemble_com(HERE / "qexit.S", rig / "QEXIT.COM")
-        # A screen after the run is one signal from SCRSNAP; steps while it
-        # runs are one more, SIGNAL's, when the run starts.
-        screens_wanted = sum(1 for job in jobs if job.screen) + sum(1 for job in jobs if job.during)
-        plans = {f"C{number:03d}": job.during for number, job in enumerate(jobs, 1) if job.during}
+        screens_wanted = sum(1 for job in jobs if job.screen)
         if screens_wanted:
             assemble_com(HERE / "scrsnap.S", rig / "SCRSNAP.COM")
-            assemble_com(HERE / "signal.S", rig / "SIGNAL.COM")
         standins = standin_programs()
         (work / "AUTOEXEC.BAT").write_bytes(_autoexec(jobs))
         mtools = ["-i", str(floppy)]
@@ -110,9 +105,9 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
             (work / "CONFIG.SYS").write_bytes(_config_sys(mtools, config))
             subprocess.run(["mcopy", "-o", *mtools, str(work / "CONFIG.SYS"), "::CONFIG.SYS"],
                            check=True, capture_output=True)
-        steps = [step for job in jobs for step in job.hold]
+        steps = [step for job in jobs for step in job.steps]
         if steps and len(jobs) > 1:
-            raise ValueError("a job with keys held boots alone")
+            raise ValueError("a job with steps on the running machine boots alone")
         subprocess.run(["mmd", *mtools, "::VQ", "::OUT", "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs),
                         *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
@@ -146,7 +141,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         screens, held = {}, None
         try:
             if screens_wanted or steps:
-                status, screens, held = _boot_taking_screens(command, work, screens_wanted, limit, steps, plans)
+                status, screens, held = _boot_taking_screens(command, work, screens_wanted, limit, steps)
             else:
                 status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                                         timeout=limit).returncode
@@ -167,13 +162,12 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
                 results.append(Result(problem=trouble or "FreeDOS recorded nothing for this case"))
                 continue
             flag_log = found.get(f"{tag}.FLG")
-            during = [screens.get(f"{tag}.{step}") for step in range(1, len(job.during) + 1)] if job.during else None
             results.append(Result(out if job.device else out.read_bytes(), level,
                                   problem=then_problem(job, tag, found, trouble),
                                   flag_log=flag_log.read_bytes() if flag_log else b"",
-                                  screen=screen, during=during))
-            if job.hold and held is not None:
-                results[-1].hold_screens, results[-1].hold_trouble = held.screens, held.trouble
+                                  screen=screen))
+            if job.steps and held is not None:
+                results[-1].step_screens, results[-1].step_trouble = held.screens, held.trouble
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         return results
@@ -193,12 +187,11 @@ def _config_sys(mtools, lines):
     return (own + b"\r\n" if own else b"") + dos_text(lines)
 
 
-def _boot_taking_screens(command, work, wanted, limit, steps=(), plans=None):
-    """Runs QEMU with its monitor and the debug console that SCRSNAP, SIGNAL
-    and MARK signal on, carrying out the hold's steps, dumping the screen at
-    each SCRSNAP and taking the steps of `plans` ({tag: [(seconds, keys)]})
-    at each SIGNAL; (QEMU's status, the screens by tag with "C003.1"... for
-    the steps, the HoldResult or None)."""
+def _boot_taking_screens(command, work, wanted, limit, steps=()):
+    """Runs QEMU with its monitor and the debug console that SCRSNAP and
+    MARK signal on, carrying out the case's steps and dumping the screen at
+    each SCRSNAP; (QEMU's status, the screens by tag, the HoldResult or
+    None)."""
     started = time.monotonic()
     snap, qmp = work / "snap.sock", work / "qmp.sock"
     process = subprocess.Popen([*command, "-qmp", f"unix:{qmp},server=on,wait=off",
@@ -206,7 +199,7 @@ def _boot_taking_screens(command, work, wanted, limit, steps=(), plans=None):
                                 "-device", "isa-debugcon,iobase=0xe9,chardev=snap"],
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        screens, held = monitor.take_screens(snap, qmp, process, wanted, started + limit, steps, plans)
+        screens, held = monitor.take_screens(snap, qmp, process, wanted, started + limit, steps)
         return process.wait(timeout=max(0.1, started + limit - time.monotonic())), screens, held
     except subprocess.TimeoutExpired:
         process.kill()
