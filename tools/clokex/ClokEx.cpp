@@ -192,6 +192,7 @@ bool WaitForRunTime(uint16_t startMinutes) {
 
 // The lines never have blanks at either end (the command's words are
 // joined by single blanks), so centring needs no trimming first.
+// Not CenterText: linking it costs 544 bytes, and 45 are left in the 16 KB.
 void WriteCentred(const ShortStr& text, LineEnd end, uint8_t widthLess) {
     uint8_t width = uint8_t(WinWidth - widthLess);
     uint8_t length = text.Length() < width ? text.Length() : width;
@@ -204,6 +205,7 @@ void WriteCentred(const ShortStr& text, LineEnd end, uint8_t widthLess) {
 
 namespace {
 
+// Not IntToStrZero: linking it costs 272 bytes, and 45 are left in the 16 KB.
 void AppendTwoDigits(ShortStr& text, uint16_t value) {
     text.Append(char('0' + value / 10)).Append(char('0' + value % 10));
 }
