@@ -76,6 +76,8 @@ void ConOutStart() {
     runtime::ExitStep = ExitStep;
 }
 
+void ConFlush() { Flush(); }
+
 void ConWrite(const ShortStr& text) { Put(text.Chars(), text.Length()); }
 void ConWrite(const char* text) { Put(text, TextLength(text)); }
 void ConWriteLn(const ShortStr& text) { ConWrite(text); ConWriteLn(); }

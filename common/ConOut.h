@@ -9,6 +9,10 @@ extern bool ConOutOpen;  // false until the first write; the exit step closes it
 
 void ConOutStart();
 
+// Hands DOS what the buffer holds: before a child program writes to the
+// same standard output, so that its lines come after the tool's.
+void ConFlush();
+
 void ConWrite(const ShortStr& text);
 void ConWrite(const char* text);
 void ConWriteLn(const ShortStr& text);

@@ -189,6 +189,9 @@ void VirtualPc::Dos(Registers& r) {
             DosTime(hour, minute, second, hundredths);
             r.cx = uint16_t(hour << 8 | minute);
             r.dx = uint16_t(second << 8 | hundredths);
+            // A program asking the time watches the clock: it moves on a
+            // tick, after the answer, so that a set time reads back as set.
+            TickClock();
             break;
         }
         case pc::dos::kGetVersion:
@@ -204,6 +207,7 @@ void VirtualPc::Dos(Registers& r) {
         }
         case pc::dos::kWriteHandle: DosWrite(r); break;
         case pc::dos::kIoctl: DosIoctl(r); break;
+        case pc::dos::kAllocate: DosAllocate(r); break;
         case pc::dos::kResizeBlock: DosResize(r); break;
         case pc::dos::kExec: DosExec(r); break;
         case pc::dos::kTerminate: throw ProgramEnded{r.al()};
@@ -302,6 +306,15 @@ void VirtualPc::DosResize(Registers& r) {
     blockEnd_ = uint16_t(end);
 }
 
+// Only the question "how much is free": the memory above the program's
+// block, less the paragraph of the free block's own arena header.
+void VirtualPc::DosAllocate(Registers& r) {
+    uint16_t largest = uint16_t(freeEnd_ - blockEnd_ > 0 ? freeEnd_ - blockEnd_ - 1 : 0);
+    if (r.bx <= largest) throw RigError("allocation of a memory block is not provided");
+    r.bx = largest;
+    Fail(r, pc::dos::kErrorNotEnoughMemory);
+}
+
 void VirtualPc::DosExec(Registers& r) {
     if (r.al() != pc::dos::kExecLoadAndRun) throw RigError("load-and-execute subfunction " + Hex(r.al(), 2) + "h");
     std::string name = ReadText(FarPtr{r.dx, r.ds}, '\0', 128);
@@ -313,7 +326,17 @@ void VirtualPc::DosExec(Registers& r) {
                                                            tailLength)), tailLength);
     if (*Resolve(FarPtr{uint16_t(tailAddress.offset + 1 + tailLength), tailAddress.segment}, 1) != '\r')
         throw RigError("a command tail without its CR");
+    // DOS takes a name relative to the current drive and directory too; a
+    // directory on the way that is not there is error 3.
     auto child = programs_.find(name);
+    if (child == programs_.end()) {
+        try {
+            child = programs_.find(files_->FullName(name));
+        } catch (const RigError&) {
+            Fail(r, pc::dos::kErrorPathNotFound);
+            return;
+        }
+    }
     if (child == programs_.end()) {
         Fail(r, pc::dos::kErrorFileNotFound);
         return;

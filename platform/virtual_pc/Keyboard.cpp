@@ -2,6 +2,8 @@
 // the keys still to be typed as the program takes them out.
 #include "platform/virtual_pc/VirtualPc.h"
 
+#include <utility>
+
 #include "platform/Pc.h"
 #include "platform/virtual_pc/Support.h"
 
@@ -28,6 +30,8 @@ void VirtualPc::TypeKeys(const std::vector<uint16_t>& keys) {
 void VirtualPc::TypeLateKeys(const std::vector<uint16_t>& keys) {
     lateKeys_.insert(lateKeys_.end(), keys.begin(), keys.end());
 }
+
+void VirtualPc::WatchKeyboardPolls(Watcher watcher) { pollWatcher_ = std::move(watcher); }
 
 void VirtualPc::RefillKeyboardBuffer() {
     while (!pendingKeys_.empty()) {
@@ -67,6 +71,9 @@ void VirtualPc::Keyboard(Registers& r) {
         case pc::keyboard::kReadExtended: r.ax = NextKey(true); break;
         case pc::keyboard::kStatus:
         case pc::keyboard::kStatusExtended: {
+            if (pollWatcher_ && pendingKeys_.empty() && lateKeys_.empty() &&
+                Byte(pc::bios::kDataSegment, kKeyboardHead) == Byte(pc::bios::kDataSegment, kKeyboardTail))
+                pollWatcher_();
             uint16_t key = NextKey(false);
             if (Byte(pc::bios::kDataSegment, kKeyboardHead) == Byte(pc::bios::kDataSegment, kKeyboardTail) &&
                 pendingKeys_.empty() && !lateKeys_.empty()) {

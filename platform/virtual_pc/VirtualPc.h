@@ -185,6 +185,11 @@ public:
     // keyboard empty: typed after a question that first throws away what was
     // typed ahead.
     void TypeLateKeys(const std::vector<uint16_t>& keys);
+    // Called whenever the program asks the keyboard's status and finds
+    // nothing typed and nothing left to type: a test looks at the screen of
+    // a program that waits, and types its keys then.
+    using Watcher = std::function<void()>;
+    void WatchKeyboardPolls(Watcher watcher);
     FileSystem& Files() { return *files_; }
 
     // A service reached through `address`, e.g. a driver's entry point.
@@ -212,8 +217,9 @@ public:
     uint32_t TimeSliceReleases() const { return timeSliceReleases_; }
     // The BIOS clock in its data area: ticks since midnight and the midnight
     // byte. The clock moves on a tick at each reading of the count by the
-    // program, through interrupt 1Ah or straight from the data area: time
-    // passes while a program watches it. Looking here does not move it.
+    // program, through interrupt 1Ah or straight from the data area, and
+    // after each answer of DOS's time of day: time passes while a program
+    // watches it. Looking here does not move it.
     uint32_t ClockTicks();
     uint8_t MidnightFlag();
     uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
@@ -267,6 +273,7 @@ private:
     void Dos(platform::Registers& r);
     void DosWrite(platform::Registers& r);
     void DosIoctl(platform::Registers& r);
+    void DosAllocate(platform::Registers& r);
     void DosResize(platform::Registers& r);
     void DosExec(platform::Registers& r);
     void DosSetDate(platform::Registers& r);
@@ -319,6 +326,7 @@ private:
     uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
     std::deque<uint16_t> pendingKeys_;
     std::deque<uint16_t> lateKeys_;
+    Watcher pollWatcher_;
     std::vector<std::string> environment_{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::string programPath_ = "C:\\TOOL.EXE";
     std::unique_ptr<FileSystem> files_;

@@ -2,7 +2,7 @@
 """Figures for the record, on DOSBox or on FreeDOS under QEMU, from a hard
 disk image (C:) that both machines read the same way.
 
-    python3 testrigs/bench/measure.py --machine dosbox|freedos --dist dist copy|shred|memory
+    python3 testrigs/bench/measure.py --machine dosbox|freedos --dist dist copy|shred|memory|clokex
 
 copy    MIRRIX C:\\SRC\\*.* C:\\DST1 against the shell's COPY C:\\SRC\\*.* C:\\DST2,
         on the files of bench.py (100 of 1-100 KB and one of 2 MB), in one run.
@@ -15,6 +15,9 @@ scale   MIRRIX as a directory grows (freedos): for each count of --counts
 shred   SHREDIX on a 1 MB file with /NC /ND, then with /NC /ND /DOD.
 memory  the free memory a child gets: FLAG.EXE (the stand-in, FLAGMEM set) at
         the prompt, then as MIRRIX's child for /F:RO.
+clokex  the same for CLOKEX's command (freedos): FLAG at the prompt, the
+        figure CLOKEX's waiting box shows (the screen read while it waits),
+        and FLAG as the command CLOKEX runs.
 explode the growing start box (10, 9, 70, 15) opened and closed --boxes
         times by WINPROBE (from --probes), against the same box opened at
         once, and WINPROBE's start alone.
@@ -37,6 +40,7 @@ sys.path.insert(0, str(HERE.parent / "freedos"))
 import diskimage  # noqa: E402
 import dosbox  # noqa: E402
 import freedos  # noqa: E402
+from monitor import HoldStep  # noqa: E402
 from bench import TICKS_PER_DAY, TICKS_PER_SECOND  # noqa: E402
 from dosbatch import Job, assemble_com  # noqa: E402
 
@@ -125,6 +129,26 @@ def memory(args):
     prompt, child = found[0], found[1]
     print(f"{args.machine}: FLAG at the prompt {prompt} bytes = {prompt / 1024:.1f} KB; "
           f"under MIRRIX {child} bytes = {child / 1024:.1f} KB; MIRRIX keeps {(prompt - child) / 1024:.1f} KB")
+
+
+def clokex_memory(args):
+    if args.machine != "freedos":
+        sys.exit("measure: clokex needs the shell's TIME and a look at the screen while it runs: freedos")
+    # A look at the waiting box, then, once the command has run at 12:01, a
+    # key that closes the completion box.
+    job = Job("CLOKEX 12:01 FLAG UNDER CLOKEX",
+              ["SET FLAGMEM=1", "FLAG AT THE PROMPT", "MARK run", "TIME 12:00:58"], flag="path",
+              steps=[HoldStep(mark="RUN"), HoldStep(wait=0.5, screen=True), HoldStep(wait=4.0, keys=["spc"])])
+    result = freedos.run_jobs([job], args.dist)[0]
+    if result.problem or result.step_trouble or not result.step_screens or result.step_screens[1] is None:
+        sys.exit(f"measure: {result.problem or result.step_trouble or 'no look at the waiting box'}")
+    found = [int(value, 16) for value in re.findall(rb"memory ([0-9A-F]+) bytes", result.flag_log)]
+    shown = re.search(rb"(\d+) bytes \(", result.step_screens[1][0::2])
+    if len(found) != 2 or not shown:
+        sys.exit(f"measure: FLAG logged {result.flag_log!r}; the box showed {shown}")
+    prompt, child, box = found[0], found[1], int(shown[1])
+    print(f"freedos: FLAG at the prompt {prompt} bytes = {prompt / 1024:.1f} KB; CLOKEX's box shows {box} bytes; "
+          f"FLAG under CLOKEX {child} bytes = {child / 1024:.1f} KB; CLOKEX keeps {(prompt - child) / 1024:.1f} KB")
 
 
 def explode(args):
@@ -216,9 +240,10 @@ def main():
     parser.add_argument("--probes", type=pathlib.Path, default=pathlib.Path("build/host/dos/probes"),
                         help="explode: where WINPROBE.EXE is (default build/host/dos/probes)")
     parser.add_argument("--boxes", type=int, default=200, help="explode: how many boxes (default 200)")
-    parser.add_argument("what", choices=("copy", "shred", "memory", "scale", "explode"))
+    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale", "explode"))
     args = parser.parse_args()
-    {"copy": copy, "shred": shred, "memory": memory, "scale": scale, "explode": explode}[args.what](args)
+    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale,
+     "explode": explode}[args.what](args)
 
 
 if __name__ == "__main__":

@@ -31,15 +31,15 @@ class Job:
     seconds: int = None             # the time its machine may take, when longer than usual
     then: list = dataclasses.field(default_factory=list)  # run after the run, output discarded
     config: list = dataclasses.field(default_factory=list)  # lines added to CONFIG.SYS (FreeDOS)
-    hold: list = dataclasses.field(default_factory=list)    # steps on the running machine (monitor.HoldStep)
+    steps: list = dataclasses.field(default_factory=list)   # steps on the running machine (monitor.HoldStep)
     dosbox_machine: str = None      # DOSBox's machine type ("hercules", "cga", "ega", "vgaonly"); None: its default
 
     @property
     def alone(self):
         """Whether the job needs a machine of its own: a fresh disk, a
         resident LATEKEY that later jobs should not find below them, a boot
-        of its own CONFIG.SYS, or keys held while it boots or runs."""
-        return self.disk is not None or bool(self.late_keys) or bool(self.config) or bool(self.hold)
+        of its own CONFIG.SYS, or steps the host takes while it boots or runs."""
+        return self.disk is not None or bool(self.late_keys) or bool(self.config) or bool(self.steps)
 
 
 def time_limit(jobs):
@@ -55,8 +55,8 @@ class Result:
     files: dict = None              # the data disk afterwards (diskimage.read)
     flag_log: bytes = b""           # what FLAG.EXE logged
     screen: bytes = None            # the 80x25 text screen after the run: character, attribute...
-    hold_screens: list = None       # the screens the steps of a hold took (None where a step takes none)
-    hold_trouble: str = ""          # where the machine did not follow those steps
+    step_screens: list = None       # the screens the steps took (None where a step takes none)
+    step_trouble: str = ""          # where the machine did not follow those steps
 
 
 def batch_line(command):

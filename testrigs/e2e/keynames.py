@@ -8,10 +8,12 @@ a name in angle brackets for any other key, in any case: <Enter>, <Esc>,
 (<Ctrl-C> is character 03h, scan code 2Eh), <Alt-A>...<Alt-Z>, <Less> for
 "<" itself, and <0xSSCC> for any raw word.
 
-The keys a case holds down and lets go (`hold`: `press`, `release`) are
+The keys a case's `steps` hold down and let go (`press`, `release`) are
 named the same way, as QEMU's key codes: <Shift> (the left one), <RShift>,
 <Ctrl>, <Alt>, <CapsLock>, <NumLock>, <ScrollLock> (SeaBIOS keeps no
-Insert state: SHIFTS.COM sets that bit).
+Insert state: SHIFTS.COM sets that bit). The keys they type (`keys`) are a
+lower-case letter or digit, or <Esc>, <Enter>, <Space>, <Tab>, <BS>,
+<F1>...<F12>, <Up>, <Down>, <Left>, <Right>.
 """
 import re
 
@@ -66,6 +68,27 @@ def key_words(text):
 
 def command_tail(words):
     return " ".join(f"{word:04X}" for word in words)
+
+
+_TYPED = {"esc": "esc", "enter": "ret", "space": "spc", "tab": "tab", "bs": "backspace",
+          "up": "up", "down": "down", "left": "left", "right": "right"}
+_TYPED.update({f"f{n}": f"f{n}" for n in range(1, 13)})
+
+
+def typed_keys(text):
+    """QEMU's key codes for a string of keys to type, "<Esc>" or "y";
+    ValueError names what is not such a key."""
+    codes = []
+    for name, char in re.findall(r"<([^<>]*)>|(.)", text):
+        if char:
+            if not re.fullmatch(r"[a-z0-9]", char):
+                raise ValueError(f"no key to type for {char!r}: a lower-case letter, a digit or a name like <Esc>")
+            codes.append(char)
+        elif name.lower() in _TYPED:
+            codes.append(_TYPED[name.lower()])
+        else:
+            raise ValueError(f"no key to type named <{name}>")
+    return codes
 
 
 def held_keys(text):

@@ -39,9 +39,9 @@ SKIP_STATUS = 77
 VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
-        "screen", "screen_attr", "seconds", "then", "config", "hold",
+        "screen", "screen_attr", "seconds", "then", "config", "steps",
         "dosbox_machine"}
-HOLD_KEYS = {"mark", "wait", "screen", "screen_attr", "press", "release"}
+STEP_KEYS = {"mark", "wait", "screen", "screen_attr", "any", "changed", "press", "release", "keys"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
 # of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
 VPC_PROGRAMS = ({p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()}
@@ -77,7 +77,15 @@ class Case:
     after: list = dataclasses.field(default_factory=list)  # disktable.Expected
     flag_log: bytes = None
     screen: bytes = None  # the text screen expected afterwards, as video memory holds it
-    hold_screens: list = None  # the screen expected at each step of a hold, None where it takes none
+    steps: list = None  # Step, one for each of job.steps; None without steps
+
+
+@dataclasses.dataclass
+class Step:
+    """What a step on the running machine expects of the screen."""
+    screen: bytes = None     # None: not compared
+    ignore: frozenset = frozenset()   # cells not compared
+    changed: frozenset = frozenset()  # cells whose characters differ from the look before
 
 
 def _strings(value, key):
@@ -114,7 +122,7 @@ def make_case(where, raw, tables):
         default = ["dosbox"]
     if "screen" in raw:
         default = [m for m in default if m != "dosbox"]
-    if "config" in raw or "hold" in raw:
+    if "config" in raw or "steps" in raw:
         default = ["freedos"]
     machines = _strings(raw.get("machines", default), "machines")
     if not machines or set(machines) - set(MACHINES):
@@ -168,7 +176,7 @@ def make_case(where, raw, tables):
         refuse("dosbox", "capture output sent to a device")
     after, flag_log = _rig_keys(raw, job, refuse)
     screen = _screen_keys(raw, job, refuse)
-    hold_screens = _boot_keys(raw, job, refuse)
+    steps = _boot_keys(raw, job, refuse)
     for command in [*job.before, job.run, *job.then]:
         program = _program(command)
         if program not in VPC_PROGRAMS and not (program == "FLAG" and job.flag):
@@ -185,7 +193,7 @@ def make_case(where, raw, tables):
         pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
                              re.DOTALL)
     return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
-                code, output, pattern, after, flag_log, screen, hold_screens)
+                code, output, pattern, after, flag_log, screen, steps)
 
 
 def _program(command):
@@ -256,46 +264,53 @@ def _screen_keys(raw, job, refuse):
 
 
 def _boot_keys(raw, job, refuse):
-    """A case's own CONFIG.SYS lines and the steps of its hold into its job;
-    the screens expected at the steps, or None without a hold."""
+    """A case's own CONFIG.SYS lines and its steps on the running machine
+    into its job; the Steps expected, or None without steps."""
     if "config" in raw:
         job.config = _strings(raw["config"], "config")
         refuse("vpc", "boot with a CONFIG.SYS")
         refuse("dosbox", "process CONFIG.SYS")
-    if "hold" not in raw:
+    if "steps" not in raw:
         return None
-    refuse("vpc", "hold keys down")
-    refuse("dosbox", "hold keys down (it has no monitor)")
-    steps = raw["hold"]
+    refuse("vpc", "take steps on the running machine (its host tests watch a waiting program)")
+    refuse("dosbox", "take steps on the running machine (it has no monitor)")
+    steps = raw["steps"]
     if not isinstance(steps, list) or not steps or not all(isinstance(step, dict) for step in steps):
-        raise TableError("hold must be a list of steps, like [{ mark = \"press\", press = \"<Shift>\" }]")
-    screens = []
+        raise TableError("steps must be a list of steps, like [{ mark = \"press\", press = \"<Shift>\" }]")
+    expected = []
     for number, raw_step in enumerate(steps, 1):
-        unknown = set(raw_step) - HOLD_KEYS
+        unknown = set(raw_step) - STEP_KEYS
         if unknown:
-            raise TableError(f"hold step {number}: unknown keys: " + ", ".join(sorted(unknown)))
+            raise TableError(f"step {number}: unknown keys: " + ", ".join(sorted(unknown)))
         step = monitor.HoldStep()
         if "mark" in raw_step:
             if not isinstance(raw_step["mark"], str) or not re.fullmatch(r"[A-Za-z0-9_-]+", raw_step["mark"]):
-                raise TableError(f"hold step {number}: mark must be a word, the last one of a MARK line")
+                raise TableError(f"step {number}: mark must be a word, the last one of a MARK line")
             step.mark = raw_step["mark"].upper()
         if "wait" in raw_step:
-            if type(raw_step["wait"]) not in (int, float) or not 0 < raw_step["wait"] <= 10:
-                raise TableError(f"hold step {number}: wait must be seconds, more than 0 and at most 10")
+            if type(raw_step["wait"]) not in (int, float) or not 0 < raw_step["wait"] <= 60:
+                raise TableError(f"step {number}: wait must be seconds, more than 0 and at most 60")
             step.wait = raw_step["wait"]
         try:
-            for key in ("press", "release"):
+            for key, read in (("press", keynames.held_keys), ("release", keynames.held_keys),
+                              ("keys", keynames.typed_keys)):
                 if key in raw_step:
                     if not isinstance(raw_step[key], str):
                         raise ValueError(f"{key} must be a string of keys")
-                    setattr(step, key, keynames.held_keys(raw_step[key]))
-            screens.append(screentable.make_screen(raw_step))
+                    setattr(step, key, read(raw_step[key]))
+            want = Step(screentable.make_screen(raw_step), screentable.cells(raw_step.get("any", [])),
+                        screentable.cells(raw_step.get("changed", [])))
         except ValueError as error:
-            raise TableError(f"hold step {number}: {error}") from None
-        step.screen = screens[-1] is not None
-        job.hold.append(step)
-    job.seconds = max(job.seconds or 0, 30 + int(sum(step.wait for step in job.hold)))
-    return screens
+            raise TableError(f"step {number}: {error}") from None
+        if want.changed:
+            if number == 1:
+                raise TableError("step 1: changed needs a screen before it")
+            job.steps[-1].screen = True  # the look it is compared with
+        step.screen = want.screen is not None or bool(want.changed)
+        job.steps.append(step)
+        expected.append(want)
+    job.seconds = max(job.seconds or 0, 30 + int(sum(step.wait for step in job.steps)))
+    return expected
 
 
 def load_cases(paths):
@@ -333,13 +348,19 @@ def differences(case, result):
         lines += disktable.differences(case.after, result.files or {})
     if case.screen is not None:
         lines += screentable.differences(case.screen, result.screen)
-    if case.hold_screens is not None:
-        if result.hold_trouble:
-            lines.append(f"hold: {result.hold_trouble}")
-        taken = result.hold_screens or [None] * len(case.hold_screens)
-        for number, (want, got) in enumerate(zip(case.hold_screens, taken), 1):
-            if want is not None and not (result.hold_trouble and got is None):
-                lines += [f"hold step {number}: {line}" for line in screentable.differences(want, got)]
+    if case.steps is not None:
+        if result.step_trouble:
+            lines.append(f"steps: {result.step_trouble}")
+        taken = result.step_screens or [None] * len(case.steps)
+        for number, (want, got) in enumerate(zip(case.steps, taken), 1):
+            if result.step_trouble and got is None:
+                continue  # the trouble says why
+            found = []
+            if want.screen is not None:
+                found += screentable.differences(want.screen, got, want.ignore)
+            if want.changed:
+                found += screentable.unchanged(want.changed, taken[number - 2], got)
+            lines += [f"step {number}: {line}" for line in found]
     if case.flag_log is not None and result.flag_log != case.flag_log:
         lines.append(f"FLAG logged {visible(result.flag_log)!r}, expected {visible(case.flag_log)!r}")
     if result.errorlevel != case.exit:

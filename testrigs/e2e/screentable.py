@@ -48,16 +48,53 @@ def make_screen(raw):
     return bytes(b for pair in zip(characters, attributes) for b in pair)
 
 
+def cells(places):
+    """The cells that a list like ["12", "17:38*8"] names (a whole row, or
+    n cells from a column on), as indexes 0..1999; ValueError when one is not
+    such a place."""
+    if not isinstance(places, list):
+        raise ValueError('cells are a list like ["12", "17:38*8"]')
+    named = set()
+    for place in places:
+        found = re.fullmatch(r"(\d+)(?::(\d+)(?:\*(\d+))?)?", str(place))
+        if not found:
+            raise ValueError(f"{place!r} is not \"ROW\" or \"ROW:COLUMN*n\"")
+        row, column = int(found[1]), int(found[2] or 1)
+        count = int(found[3] or 1) if found[2] else COLUMNS
+        if not 1 <= row <= ROWS or column < 1 or column + count - 1 > COLUMNS:
+            raise ValueError(f"{place} runs off the screen")
+        named.update((row - 1) * COLUMNS + column - 1 + i for i in range(count))
+    return frozenset(named)
+
+
+def unchanged(places, before, after):
+    """A line when no cell of `places` holds another character in the
+    second dump than in the first (a clock that did not move on)."""
+    if before is None or after is None:
+        return ["no screen dump to compare with"]
+    if any(before[2 * cell] != after[2 * cell] for cell in places):
+        return []
+    first = min(places)
+    shown = _shown(bytes(after[2 * cell] for cell in sorted(places)))
+    return [f"screen row {first // COLUMNS + 1}: {shown!r} did not change"]
+
+
 def _shown(characters):
     return "".join(chr(b) if 32 <= b < 127 else f"\\x{b:02x}" for b in characters.rstrip(b" "))
 
 
-def differences(expected, actual):
-    """Lines telling how the dump departs from the screen expected."""
+def differences(expected, actual, ignore=frozenset()):
+    """Lines telling how the dump departs from the screen expected, the
+    cells of `ignore` left out."""
     if actual is None:
         return ["no screen dump was taken"]
     if len(actual) != len(expected):
         return [f"the screen dump holds {len(actual)} bytes, not {len(expected)}"]
+    if ignore:
+        kept = bytearray(actual)
+        for cell in ignore:
+            kept[2 * cell:2 * cell + 2] = expected[2 * cell:2 * cell + 2]
+        actual = bytes(kept)
     lines = []
     width = 2 * COLUMNS
     for row in range(ROWS):

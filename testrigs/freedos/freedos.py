@@ -9,10 +9,9 @@ diskette) or as C: (the first hard disk); otherwise B: is a drive without a
 diskette. A job with a screen is followed by SCRSNAP.COM with the job's tag,
 which holds the batch while the host dumps the screen through QEMU's monitor
 (monitor.py) and keeps the dump under that tag. A job with CONFIG.SYS lines
-of its own, or keys held at its marks (MARK, in A:\\VQ with MEMFREE), boots
-alone. The image:
-$VELQUOR_FREEDOS_IMAGE, else ../shared/freedos/FD144.IMG beside the
-repository. Without it the tier is skipped (status SKIP_STATUS).
+of its own, or steps the host takes at its marks (MARK, in A:\\VQ with
+MEMFREE), boots alone. The image: $VELQUOR_FREEDOS_IMAGE, else
+../shared/freedos/FD144.IMG beside the repository. Without it the tier is skipped (status SKIP_STATUS).
 """
 import os
 import pathlib
@@ -106,9 +105,9 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
             (work / "CONFIG.SYS").write_bytes(_config_sys(mtools, config))
             subprocess.run(["mcopy", "-o", *mtools, str(work / "CONFIG.SYS"), "::CONFIG.SYS"],
                            check=True, capture_output=True)
-        steps = [step for job in jobs for step in job.hold]
+        steps = [step for job in jobs for step in job.steps]
         if steps and len(jobs) > 1:
-            raise ValueError("a job with keys held boots alone")
+            raise ValueError("a job with steps on the running machine boots alone")
         subprocess.run(["mmd", *mtools, "::VQ", "::OUT", "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, *map(str, dist_programs(dist)), *map(str, extra_programs),
                         *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
@@ -167,8 +166,8 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
                                   problem=then_problem(job, tag, found, trouble),
                                   flag_log=flag_log.read_bytes() if flag_log else b"",
                                   screen=screen))
-            if job.hold and held is not None:
-                results[-1].hold_screens, results[-1].hold_trouble = held.screens, held.trouble
+            if job.steps and held is not None:
+                results[-1].step_screens, results[-1].step_trouble = held.screens, held.trouble
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         return results
@@ -190,7 +189,7 @@ def _config_sys(mtools, lines):
 
 def _boot_taking_screens(command, work, wanted, limit, steps=()):
     """Runs QEMU with its monitor and the debug console that SCRSNAP and
-    MARK signal on, carrying out the hold's steps and dumping the screen at
+    MARK signal on, carrying out the case's steps and dumping the screen at
     each SCRSNAP; (QEMU's status, the screens by tag, the HoldResult or
     None)."""
     started = time.monotonic()

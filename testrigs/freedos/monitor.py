@@ -5,11 +5,12 @@ such case, which writes the tag and a line feed to the debug console port
 screen with `xp /4000bx 0xb8000` under that tag and types the key. Nothing
 polls the machine while it runs.
 
-A case's `hold` steps (HoldStep) are carried out there too, before the
+A case's `steps` (HoldStep) are carried out there too, before the
 screens: MARK (../standins/MARK.S), in a DEVICE line of CONFIG.SYS or a
 batch line, sends "mark NAME" and waits for a key in the same way, and the
-host holds or lets go of keys through QMP's input-send-event at those marks
-or after a wait, dumping the screen where a step says so. A mark that comes
+host holds or lets go of keys through QMP's input-send-event and types
+keys with send-key at those marks or after a wait, while a boot or a
+program goes on, dumping the screen where a step says so. A mark that comes
 before its step, while the host still waits, is the machine going on where
 it ought to wait."""
 import dataclasses
@@ -88,13 +89,15 @@ class Monitor:
 
 @dataclasses.dataclass
 class HoldStep:
-    """One step of a case's `hold`: first the mark it waits for, or the
-    seconds; then the screen dump; then the keys; then the mark's answer."""
+    """One of a case's `steps`: first the mark it waits for, then the
+    seconds; then the screen dump; then the keys held, let go and typed;
+    then the mark's answer."""
     mark: str = None         # upper case, as FreeDOS hands a DEVICE line over
     wait: float = 0
     screen: bool = False
     press: list = dataclasses.field(default_factory=list)    # QEMU qcodes
     release: list = dataclasses.field(default_factory=list)
+    keys: list = dataclasses.field(default_factory=list)     # typed: pressed and let go at once
 
 
 @dataclasses.dataclass
@@ -167,6 +170,8 @@ def _hold(steps, lines, monitor, deadline):
         for key in step.release:
             monitor.hold_key(key, False)
             down = [k for k in down if k != key]
+        for key in step.keys:
+            monitor.type_key(key)
         if step.mark:
             monitor.type_key()
     if result.trouble:
@@ -183,9 +188,9 @@ def _hold(steps, lines, monitor, deadline):
 def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
     """The screens of `wanted` SCRSNAP waits in a starting QEMU, by the tag
     each wait sent; fewer when the machine ends or the deadline passes first.
-    Before them, the `steps` of a case's hold (HoldResult, None without
-    steps). QEMU waits for us on `snap_path` (its debug console) before it
-    runs the machine."""
+    Before them, a case's `steps` (HoldResult, None without steps). QEMU
+    waits for us on `snap_path` (its debug console) before it runs the
+    machine."""
     screens, held = {}, (HoldResult(trouble="the machine's monitor could not be reached") if steps else None)
     try:
         signals = _connect(snap_path)

@@ -1,7 +1,8 @@
-"""The FreeDOS rig's held keys, without a boot: a hold's steps act in their
-order against the machine's marks, a mark that comes during a wait or out
-of turn fails the case and lets the machine go on, and the table refuses
-steps it cannot carry out."""
+"""The FreeDOS rig's steps on the running machine, without a boot: they act
+in their order against the machine's marks, a mark that comes during a
+wait or out of turn fails the case and lets the machine go on, their
+screens are compared less the cells left out and with the cells that must
+change, and the table refuses steps it cannot carry out."""
 import pathlib
 import sys
 import unittest
@@ -39,8 +40,8 @@ class FakeMonitor:
     def hold_key(self, key, down):
         self._log.append(("down " if down else "up ") + key)
 
-    def type_key(self):
-        self._log.append("answer")
+    def type_key(self, qcode=None):
+        self._log.append("answer" if qcode is None else f"type {qcode}")
 
 
 def hold(steps, marks):
@@ -57,11 +58,12 @@ def table_case(**keys):
 class HoldSteps(unittest.TestCase):
     def test_a_step_waits_for_its_mark_then_dumps_then_keys_then_answers(self):
         steps = [monitor.HoldStep(mark="BEFORE", screen=True, press=["shift", "ctrl"]),
-                 monitor.HoldStep(release=["shift"]),
+                 monitor.HoldStep(release=["shift"], keys=["esc", "y"]),
                  monitor.HoldStep(mark="AFTER", release=["ctrl"])]
         result, log = hold(steps, [(1, "mark BEFORE"), (3, "mark after")])
         self.assertEqual(result.trouble, "")
-        self.assertEqual(log, ["screen", "down shift", "down ctrl", "answer", "up shift", "up ctrl", "answer"])
+        self.assertEqual(log, ["screen", "down shift", "down ctrl", "answer", "up shift", "type esc", "type y",
+                               "up ctrl", "answer"])
         self.assertEqual([s is not None for s in result.screens], [True, False, False])
 
     def test_a_mark_during_a_wait_fails_and_lets_the_machine_go_on(self):
@@ -85,24 +87,35 @@ class HoldSteps(unittest.TestCase):
 class HoldTable(unittest.TestCase):
     def test_steps_become_the_job_s_with_their_screens(self):
         case = table_case(config=["DEVICE=A:\\VQ\\HOLDBOOT.EXE"],
-                          hold=[{"mark": "before", "press": "<Shift><RShift>"},
+                          steps=[{"mark": "before", "press": "<Shift><RShift>"},
                                 {"wait": 1.5, "screen": "paused"}, {"release": "<Shift><RShift>"}])
         self.assertEqual(case.machines, ["freedos"])
         self.assertTrue(case.job.alone)
-        self.assertEqual([(s.mark, s.wait, s.press, s.release) for s in case.job.hold],
+        self.assertEqual([(s.mark, s.wait, s.press, s.release) for s in case.job.steps],
                          [("BEFORE", 0, ["shift", "shift_r"], []), (None, 1.5, [], []),
                           (None, 0, [], ["shift", "shift_r"])])
-        self.assertEqual([s is not None for s in case.hold_screens], [False, True, False])
+        self.assertEqual([s.screen for s in case.job.steps], [False, True, False])
+
+    def test_typed_keys_and_a_change_asked_for_take_the_screens_they_need(self):
+        case = table_case(before=["MARK run"], steps=[{"mark": "run"}, {"wait": 2, "keys": "<Esc>y<Enter>"},
+                                                      {"wait": 2, "changed": ["17:38*8"]}])
+        self.assertEqual([(s.keys, s.screen) for s in case.job.steps],
+                         [([], False), (["esc", "y", "ret"], True), ([], True)])
 
     def test_what_the_rig_cannot_do_is_a_table_error(self):
         for keys, said in [
-            ({"hold": [{"press": "<Ins>"}]}, "no key to hold named <Ins>"),
-            ({"hold": [{"press": "Shift"}]}, "not a run of keys in angle brackets"),
-            ({"hold": [{"wait": 0}]}, "wait must be seconds"),
-            ({"hold": [{"mark": "two words"}]}, "mark must be a word"),
-            ({"hold": [{"held": "<Shift>"}]}, "unknown keys: held"),
-            ({"hold": []}, "hold must be a list of steps"),
-            ({"hold": [{"mark": "a"}], "machines": ["dosbox", "freedos"]}, "runs on dosbox"),
+            ({"steps": [{"press": "<Ins>"}]}, "no key to hold named <Ins>"),
+            ({"steps": [{"press": "Shift"}]}, "not a run of keys in angle brackets"),
+            ({"steps": [{"wait": 0}]}, "wait must be seconds"),
+            ({"steps": [{"wait": 61}]}, "wait must be seconds"),
+            ({"steps": [{"keys": "<Shift>"}]}, "no key to type named <Shift>"),
+            ({"steps": [{"keys": ["esc"]}]}, "keys must be a string of keys"),
+            ({"steps": [{"changed": ["17"]}]}, "changed needs a screen before it"),
+            ({"steps": [{"any": ["26"]}]}, "step 1:"),
+            ({"steps": [{"mark": "two words"}]}, "mark must be a word"),
+            ({"steps": [{"held": "<Shift>"}]}, "unknown keys: held"),
+            ({"steps": []}, "steps must be a list of steps"),
+            ({"steps": [{"mark": "a"}], "machines": ["dosbox", "freedos"]}, "runs on dosbox"),
             ({"config": ["DEVICE=X.SYS"], "machines": ["vpc"]}, "runs on vpc"),
         ]:
             with self.subTest(keys=keys), self.assertRaises(run_cases.TableError) as caught:
@@ -110,13 +123,30 @@ class HoldTable(unittest.TestCase):
             self.assertIn(said, str(caught.exception))
 
     def test_a_step_s_screen_and_the_trouble_are_differences_of_the_case(self):
-        case = table_case(hold=[{"mark": "a", "screen": "paused"}, {"mark": "b", "screen": ""}])
-        blank = case.hold_screens[1]
-        found = run_cases.differences(case, Result(b"", 0, hold_screens=[blank, blank]))
-        self.assertEqual(found, ["hold step 1: screen row 1: expected 'paused', got ''"])
-        found = run_cases.differences(case, Result(b"", 0, hold_screens=[None, None],
-                                                    hold_trouble="step 1: the machine sent nothing more"))
-        self.assertEqual(found, ["hold: step 1: the machine sent nothing more"])
+        case = table_case(steps=[{"mark": "a", "screen": "paused"}, {"mark": "b", "screen": ""}])
+        blank = case.steps[1].screen
+        found = run_cases.differences(case, Result(b"", 0, step_screens=[blank, blank]))
+        self.assertEqual(found, ["step 1: screen row 1: expected 'paused', got ''"])
+        found = run_cases.differences(case, Result(b"", 0, step_screens=[None, None],
+                                                    step_trouble="step 1: the machine sent nothing more"))
+        self.assertEqual(found, ["steps: step 1: the machine sent nothing more"])
+
+    def test_cells_left_out_and_cells_that_must_change(self):
+        case = table_case(steps=[{"wait": 1, "screen": "12:00", "any": ["1:4*2"]},
+                                 {"wait": 1, "changed": ["1:4*2"]}])
+        blank = bytearray(table_case(steps=[{"screen": ""}]).steps[0].screen)
+
+        def dump(text):
+            screen = bytearray(blank)
+            screen[0:2 * len(text):2] = text.encode()
+            return bytes(screen)
+        self.assertEqual(run_cases.differences(case, Result(b"", 0, step_screens=[dump("12:07"), dump("12:08")])),
+                         [])
+        found = run_cases.differences(case, Result(b"", 0, step_screens=[dump("12:07"), dump("12:07")]))
+        self.assertEqual(len(found), 1)
+        self.assertTrue(found[0].startswith("step 2: "), found)
+        found = run_cases.differences(case, Result(b"", 0, step_screens=[dump("13:07"), dump("13:08")]))
+        self.assertEqual([line[:26] for line in found], ["step 1: screen row 1: expe"])
 
 
 if __name__ == "__main__":

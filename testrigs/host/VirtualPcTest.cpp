@@ -49,6 +49,39 @@ TEST_F(VirtualPcTest, DosTellsTheTimeOfDayFromTheBiosTicks) {
     }
 }
 
+TEST_F(VirtualPcTest, DosTimeMovesOnATickAfterEachAnswerAndTurnsTheDateAtMidnight) {
+    machine.SetDate(2026, 12, 31);
+    machine.SetTime(23, 59, 59, 0);
+    uint32_t ticks = machine.ClockTicks();
+    EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetTime).dx >> 8, 59) << "answered as set";
+    EXPECT_EQ(machine.ClockTicks(), ticks + 1);
+    platform::Registers time{};
+    for (int i = 0; i < 20; ++i) time = Call(pc::interrupt::kDos, pc::dos::kGetTime);
+    EXPECT_EQ(time.cx, 0) << "past midnight: 00:00";
+    platform::Registers date = Call(pc::interrupt::kDos, pc::dos::kGetDate);
+    EXPECT_EQ(date.cx, 2027);
+    EXPECT_EQ(date.dx, 1 << 8 | 1);
+}
+
+TEST_F(VirtualPcTest, AnAllocationOfEverythingFailsWithTheLargestFreeBlock) {
+    uint16_t largest = 0, error = 0;
+    RunProgram([&] {
+        platform::Registers resize{};
+        resize.setAh(pc::dos::kResizeBlock);
+        resize.es = vpc::layout::kPrefix;
+        resize.bx = 0x1000;
+        platform::CallInterrupt(pc::interrupt::kDos, resize);
+        platform::Registers allocate{};
+        allocate.setAh(pc::dos::kAllocate);
+        allocate.bx = pc::dos::kAllocateAll;
+        platform::CallInterrupt(pc::interrupt::kDos, allocate);
+        largest = allocate.bx;
+        error = allocate.carry() ? allocate.ax : 0;
+    });
+    EXPECT_EQ(error, pc::dos::kErrorNotEnoughMemory);
+    EXPECT_EQ(largest, vpc::layout::kConventionalTop - vpc::layout::kPrefix - 0x1000 - 1) << "less its arena header";
+}
+
 TEST_F(VirtualPcTest, TheClockWrapsAtTheBiosDayAndDosTurnsTheDateWhenItSeesTheMidnightByte) {
     struct { uint16_t year; uint8_t month, day; uint16_t nextYear; uint8_t nextMonth, nextDay, nextWeekday; } days[] = {
         {2026, 12, 31, 2027, 1, 1, 5}, {2024, 2, 28, 2024, 2, 29, 4}, {2023, 2, 28, 2023, 3, 1, 3},

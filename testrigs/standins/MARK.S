@@ -1,7 +1,7 @@
 # MARK name: a moment of a FreeDOS boot or batch at which the host acts on
-# the machine (holds or lets go of keys, dumps the screen). Tells the host
-# "mark NAME" and a line feed through the debug console port (E9h), waits
-# for the key the host types when it is done, then clears the screen, so
+# the machine (holds, lets go of or types keys, dumps the screen). Tells
+# the host "mark NAME" and a line feed through the debug console port (E9h),
+# waits for the key the host types when it is done, then clears the screen, so
 # that what comes next shows on a clean one. NAME is the last word of its
 # line. Assembled twice: with DRIVER as a device driver for a DEVICE line
 # of CONFIG.SYS (MARK.SYS, header at offset 0), which like HoldBoot answers
