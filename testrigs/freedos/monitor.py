@@ -78,6 +78,10 @@ class Monitor:
             raise MonitorError(f"xp gave {len(data)} bytes of {count}")
         return data
 
+    def screendump(self, path):
+        """The screen as the machine's display shows it, a PNG file."""
+        self._command("screendump", filename=str(path), format="png")
+
     def type_key(self, qcode="spc"):
         self._command("send-key", keys=[{"type": "qcode", "data": qcode}])
 
@@ -90,11 +94,12 @@ class Monitor:
 @dataclasses.dataclass
 class HoldStep:
     """One of a case's `steps`: first the mark it waits for, then the
-    seconds; then the screen dump; then the keys held, let go and typed;
+    seconds; then the screen dump and picture; then the keys held, let go and typed;
     then the mark's answer."""
     mark: str = None         # upper case, as FreeDOS hands a DEVICE line over
     wait: float = 0
     screen: bool = False
+    picture: str = None      # a PNG of the display to write, with the dump
     press: list = dataclasses.field(default_factory=list)    # QEMU qcodes
     release: list = dataclasses.field(default_factory=list)
     keys: list = dataclasses.field(default_factory=list)     # typed: pressed and let go at once
@@ -164,6 +169,8 @@ def _hold(steps, lines, monitor, deadline):
                 result.trouble = f"step {number}: the machine sent {line!r} during the {step.wait} s wait"
                 break
         result.screens.append(monitor.read_memory(SCREEN, SCREEN_BYTES) if step.screen else None)
+        if step.picture:
+            monitor.screendump(step.picture)
         for key in step.press:
             monitor.hold_key(key, True)
             down.append(key)

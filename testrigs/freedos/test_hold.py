@@ -37,6 +37,9 @@ class FakeMonitor:
         self._log.append("screen")
         return b"S" * count
 
+    def screendump(self, path):
+        self._log.append(f"picture {path}")
+
     def hold_key(self, key, down):
         self._log.append(("down " if down else "up ") + key)
 
@@ -65,6 +68,13 @@ class HoldSteps(unittest.TestCase):
         self.assertEqual(log, ["screen", "down shift", "down ctrl", "answer", "up shift", "type esc", "type y",
                                "up ctrl", "answer"])
         self.assertEqual([s is not None for s in result.screens], [True, False, False])
+
+    def test_a_picture_is_taken_with_the_dump_before_the_keys_that_end_the_screen(self):
+        steps = [monitor.HoldStep(mark="RUN"),
+                 monitor.HoldStep(screen=True, picture="box.png", keys=["esc"])]
+        result, log = hold(steps, [(1, "mark RUN")])
+        self.assertEqual(result.trouble, "")
+        self.assertEqual(log, ["answer", "screen", "picture box.png", "type esc"])
 
     def test_a_mark_during_a_wait_fails_and_lets_the_machine_go_on(self):
         steps = [monitor.HoldStep(mark="BEFORE", press=["shift"]),
