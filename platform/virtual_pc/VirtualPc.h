@@ -141,9 +141,13 @@ public:
     // The ROM's model byte and its eight date bytes (taken as they are).
     void SetRom(uint8_t model, const std::string& date);
     // What reading `port` gives, in turn; the last value stays. A port
-    // nobody set reads FFh, the floating bus.
+    // nobody set reads FFh, the floating bus. The timer's ports (40h, 43h)
+    // are the machine's own.
     void SetPort(uint16_t port, const std::vector<uint8_t>& values);
     uint32_t PortReads(uint16_t port) const;
+    // How long a port access takes: a microsecond, as on the ISA bus, unless
+    // set (a faster machine reads the timer more than once an input clock).
+    void SetPortAccessTime(uint32_t nanoseconds);
     // A mouse driver hooked into interrupt 33h; MouseCalls counts the calls it gets.
     void InstallMouse(const MouseSetup& setup);
     uint32_t MouseCalls() const { return mouseCalls_; }
@@ -211,11 +215,17 @@ public:
     // whoever answers them.
     uint32_t TimeSliceReleases() const { return timeSliceReleases_; }
     // The BIOS clock in its data area: ticks since midnight and the midnight
-    // byte. The clock moves on a tick at each reading of the count by the
-    // program, through interrupt 1Ah or straight from the data area: time
-    // passes while a program watches it. Looking here does not move it.
+    // byte. Looking here does not move it.
     uint32_t ClockTicks();
     uint8_t MidnightFlag();
+    // The machine's time since it started, in microseconds. It moves on only
+    // where something takes time: a port access, and a program watching the
+    // clock. A reading of the tick count (through interrupt 1Ah or straight
+    // from the data area) with no port access since the program's last one,
+    // or since the machine started, is a program waiting for the count to
+    // change: the machine moves on to the next tick. The timer's channel 0
+    // counts as this time goes, in mode 3 as the BIOS sets it up.
+    uint64_t Microseconds() const;
     uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
     uint8_t& Byte(uint16_t segment, uint16_t offset);
     uint8_t* Resolve(platform::FarPtr address, uint32_t count);
@@ -232,6 +242,7 @@ public:
     void CallFar(platform::FarPtr entry, platform::Registers& registers);
     uint16_t Processor() const { return processor_; }
     uint8_t InPort(uint16_t port);
+    void OutPort(uint16_t port, uint8_t value);
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow();  // the date and time, packed as a directory entry holds them
     // DOS meets a critical error: it calls the handler in vector 24h, and
@@ -287,6 +298,11 @@ private:
     // Timer.cpp
     void InstallTimer();
     void TickClock();
+    void PassTime(uint32_t fractions);
+    void WatchClock();
+    uint16_t TimerCount() const;
+    void LatchTimer();
+    uint8_t ReadTimer();
     // Bios.cpp, Xms.cpp
     void InstallBios();
     void InstallMultiplex();
@@ -339,6 +355,15 @@ private:
         uint32_t reads = 0;
     };
     std::map<uint16_t, PortValues> ports_;
+    // The machine's time, in ten-thousandths of the timer's input clock.
+    uint64_t now_ = 0;
+    uint32_t sinceTick_ = 0;
+    uint64_t lastClockLook_ = 0;
+    uint32_t portAccessTime_;
+    // Channel 0's latched count, and which of its bytes the next read gives.
+    bool timerLatched_ = false;
+    uint16_t timerLatch_ = 0;
+    bool timerHighByteNext_ = false;
     MouseSetup mouse_;
     uint32_t mouseCalls_ = 0;
     size_t mouseStatesRead_ = 0;
