@@ -458,14 +458,15 @@ namespace timer {
 constexpr uint8_t kReadTicks = 0x00;
 // Where the BIOS wraps the count to 0: 1193180 / 65536 ticks a second.
 constexpr uint32_t kTicksPerDay = 0x1800B0;
-constexpr uint32_t kTicksPerTenSeconds = 182;  // 18.2 a second, as near as waits need it
-// Channel 0 of the 8254 makes the tick. The BIOS runs it in mode 3 with a
-// reload of 65536 (written as 0): its count drops by 2 at each input clock
-// and wraps twice a tick, passing through 0.
+// Channel 0 of the 8254 makes the tick, from a reload of 65536 (written as
+// 0). IBM's BIOS runs it in mode 3, the square wave: its count drops by 2 at
+// each input clock, shows even values only and wraps twice a tick. Others
+// (SeaBIOS, under QEMU) run mode 2, the rate generator: it drops by 1 and
+// wraps once a tick.
 constexpr uint8_t kLatchChannel0 = 0x00;     // the control word
 constexpr uint32_t kInputHz = 1193182;
 constexpr uint32_t kClocksPerTick = 65536;
-constexpr uint8_t kCountDropPerClock = 2;
+constexpr uint8_t kSquareWaveDropPerClock = 2;
 }  // namespace timer
 
 // Keyboard services of interrupt 16h (in AH).

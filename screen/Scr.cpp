@@ -196,27 +196,34 @@ uint16_t TimerCount() {
 }
 
 // Input clocks counted from channel 0 between looks. Its count wraps every
-// half tick, so the looks have to come more often than that, as a busy
+// half tick (or tick), so the looks have to come more often, as a busy
 // loop's do; two looks within one input clock read the same and add nothing.
+// The first odd count tells the rate generator from the square wave; until
+// then the watch takes the square wave, which counts less and so can only
+// make a wait longer.
 struct ClockWatch {
     uint16_t lastCount;
-    uint32_t clocks;
+    uint32_t drops;  // of the count, across its wraps
+    bool oddSeen;
 
     void Start() {
         lastCount = TimerCount();
-        clocks = 0;
+        drops = 0;
+        oddSeen = (lastCount & 1) != 0;
     }
     void Look() {
         uint16_t count = TimerCount();
-        clocks += uint16_t(lastCount - count) / pc::timer::kCountDropPerClock;
+        drops += uint16_t(lastCount - count);
+        oddSeen = oddSeen || (count & 1) != 0;
         lastCount = count;
     }
+    uint32_t Clocks() const { return oddSeen ? drops : drops / pc::timer::kSquareWaveDropPerClock; }
 };
 
 void WaitClocks(uint32_t clocks) {
     ClockWatch watch;
     watch.Start();
-    while (watch.clocks < clocks) watch.Look();
+    while (watch.Clocks() < clocks) watch.Look();
 }
 
 }  // namespace
@@ -233,9 +240,9 @@ void ScrDelay(uint16_t milliseconds) {
         watch.Start();
         while ((edge = platform::PeekDword(kTickCount)) == start) {
             watch.Look();
-            if (watch.clocks >= clocks) return;
+            if (watch.Clocks() >= clocks) return;
         }
-        clocks -= watch.clocks;
+        clocks -= watch.Clocks();
         uint32_t ticks = clocks / kClocksPerTick;
         while (ticks != 0 && TicksSince(edge) < ticks) {
         }

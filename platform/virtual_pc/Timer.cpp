@@ -88,10 +88,12 @@ void VirtualPc::WatchClock() {
     lastClockLook_ = now_;
 }
 
-// Mode 3 from a reload of 65536: 0, FFFEh ... 2, 0 ... 2 in a tick.
+// From a reload of 65536, in a tick: the square wave 0, FFFEh ... 2, 0 ... 2;
+// the rate generator 0, FFFFh ... 1.
 uint16_t VirtualPc::TimerCount() const {
     uint32_t clocks = uint32_t(sinceTick_ / kFractions);
-    return uint16_t(0u - clocks * pc::timer::kCountDropPerClock);
+    uint32_t drop = timerMode_ == TimerMode::SquareWave ? pc::timer::kSquareWaveDropPerClock : 1;
+    return uint16_t(0u - clocks * drop);
 }
 
 // A second latch before both bytes are read keeps the first, as the 8254 does.

@@ -87,6 +87,10 @@ struct ChildEnd {
     uint16_t residentParagraphs = 0;
 };
 
+// How the BIOS runs the timer's channel 0 (see pc::timer): mode 3, the square
+// wave, as IBM's does, or mode 2, the rate generator, as SeaBIOS does.
+enum class TimerMode { SquareWave, RateGenerator };
+
 // A mouse driver: what its reset, button-state and version calls answer.
 struct MouseSetup {
     bool answersReset = true;  // AX FFFFh; else the reset says no mouse
@@ -148,6 +152,8 @@ public:
     // How long a port access takes: a microsecond, as on the ISA bus, unless
     // set (a faster machine reads the timer more than once an input clock).
     void SetPortAccessTime(uint32_t nanoseconds);
+    // The square wave unless set.
+    void SetTimerMode(TimerMode mode) { timerMode_ = mode; }
     // A mouse driver hooked into interrupt 33h; MouseCalls counts the calls it gets.
     void InstallMouse(const MouseSetup& setup);
     uint32_t MouseCalls() const { return mouseCalls_; }
@@ -360,7 +366,9 @@ private:
     uint32_t sinceTick_ = 0;
     uint64_t lastClockLook_ = 0;
     uint32_t portAccessTime_;
-    // Channel 0's latched count, and which of its bytes the next read gives.
+    // Channel 0's mode, its latched count, and which of its bytes the next
+    // read gives.
+    TimerMode timerMode_ = TimerMode::SquareWave;
     bool timerLatched_ = false;
     uint16_t timerLatch_ = 0;
     bool timerHighByteNext_ = false;

@@ -193,13 +193,20 @@ TEST_F(ScrTest, AnswersAreUpperCasedAndAnExtendedKeyIsNoneOrTwoKeys) {
 // last).
 TEST_F(ScrTest, DelaysLastTheirMillisecondsBelowATickAndAcrossTicks) {
     const uint16_t delays[] = {1, 2, 10, 27, 28, 54, 55, 56, 100, 110, 200, 300, 1000, 3000, 65535};
+    using vpc::TimerMode;
     struct Machine {
         const char* kind;
         uint32_t portAccessNanoseconds;
-    } machines[] = {{"an ISA bus", 1000}, {"a fast one, reading the counter alike twice", 100}, {"a slow one", 5000}};
+        TimerMode mode;
+    } machines[] = {{"an ISA bus", 1000, TimerMode::SquareWave},
+                    {"a fast one, reading the counter alike twice", 100, TimerMode::SquareWave},
+                    {"a slow one", 5000, TimerMode::SquareWave},
+                    {"SeaBIOS's rate generator", 1000, TimerMode::RateGenerator},
+                    {"the rate generator, fast", 100, TimerMode::RateGenerator}};
     for (const Machine& m : machines) {
         vpc::VirtualPc fresh;
         fresh.SetPortAccessTime(m.portAccessNanoseconds);
+        fresh.SetTimerMode(m.mode);
         std::vector<uint64_t> waited;
         fresh.Run([&] {
             ScrStart();

@@ -105,22 +105,32 @@ TEST_F(VirtualPcTest, TheMachinesTimeMovesAMicrosecondAPortAccessAndToTheNextTic
     EXPECT_EQ(afterSecondLook, 54925u) << "a tick is 65536 input clocks";
 }
 
-TEST_F(VirtualPcTest, TimerChannel0CountsDownByTwoAnInputClockAndWrapsTwiceATick) {
-    std::vector<uint16_t> counts;
-    uint32_t ticks = machine.ClockTicks(), ticksAfter = 0;
-    RunProgram([&] {
-        while (machine.Microseconds() < 55000) counts.push_back(LatchedCount());  // a tick and a little
-        ticksAfter = machine.ClockTicks();
-    });
-    EXPECT_EQ(counts.front(), 0xFFFE) << "one input clock and a bit after the tick";
-    int wraps = 0;
-    for (size_t i = 1; i < counts.size(); ++i) {
-        uint16_t drop = uint16_t(counts[i - 1] - counts[i]);
-        EXPECT_TRUE(drop == 6 || drop == 8) << "three microsecond accesses: " << drop;
-        if (counts[i] > counts[i - 1]) ++wraps;
+TEST_F(VirtualPcTest, TimerChannel0CountsDownByTwoAnInputClockAndWrapsTwiceATickOrByOneAndOnce) {
+    struct Mode {
+        vpc::TimerMode mode;
+        uint16_t first;
+        int wraps;
+        uint16_t drops[2];  // between two looks, three microsecond accesses apart
+    } modes[] = {{vpc::TimerMode::SquareWave, 0xFFFE, 2, {6, 8}}, {vpc::TimerMode::RateGenerator, 0xFFFF, 1, {3, 4}}};
+    for (const Mode& m : modes) {
+        vpc::VirtualPc fresh;
+        fresh.SetTimerMode(m.mode);
+        std::vector<uint16_t> counts;
+        uint32_t ticks = fresh.ClockTicks(), ticksAfter = 0;
+        fresh.Run([&] {
+            while (fresh.Microseconds() < 55000) counts.push_back(LatchedCount());  // a tick and a little
+            ticksAfter = fresh.ClockTicks();
+        }, "");
+        EXPECT_EQ(counts.front(), m.first) << "one input clock and a bit after the tick";
+        int wraps = 0;
+        for (size_t i = 1; i < counts.size(); ++i) {
+            uint16_t drop = uint16_t(counts[i - 1] - counts[i]);
+            EXPECT_TRUE(drop == m.drops[0] || drop == m.drops[1]) << drop;
+            if (counts[i] > counts[i - 1]) ++wraps;
+        }
+        EXPECT_EQ(wraps, m.wraps);
+        EXPECT_EQ(ticksAfter, ticks + 1);
     }
-    EXPECT_EQ(wraps, 2);
-    EXPECT_EQ(ticksAfter, ticks + 1);
 }
 
 TEST_F(VirtualPcTest, TheTimersLatchHoldsUntilBothBytesAreReadAndASecondLatchIsIgnored) {
