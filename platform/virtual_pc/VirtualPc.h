@@ -14,12 +14,14 @@
 //   FileSystem.cpp  DOS's drives and files
 //   Video.cpp       BIOS video (10h) and the text screen
 //   Keyboard.cpp    BIOS keyboard (16h) and its queue
-//   Timer.cpp       the BIOS clock (1Ah) and its tick count
+//   Timer.cpp       the BIOS clock (1Ah) and its tick count, the machine's
+//                   time, and the 8254 timer's channel 0 that makes the ticks
 //   Ems.cpp         an expanded memory manager (67h)
 //   Bios.cpp        the BIOS's machine facts: equipment (11h), memory size
 //                   (12h), fixed disks (13h), extended memory (15h), the ROM's
 //                   date and model byte
-//   Ports.cpp       I/O ports: the game port and the serial ports' registers
+//   Ports.cpp       I/O ports: the game port, the serial ports' registers
+//                   and the timer's
 //   Mouse.cpp       a mouse driver (33h)
 //   Xms.cpp         the multiplex interrupt (2Fh) and an XMS driver behind it
 //   Qemm.cpp        the QEMM memory manager's device
@@ -230,7 +232,7 @@ public:
     // from the data area) with no port access since the program's last one,
     // or since the machine started, is a program waiting for the count to
     // change: the machine moves on to the next tick. The timer's channel 0
-    // counts as this time goes, in mode 3 as the BIOS sets it up.
+    // counts as this time goes, in the mode SetTimerMode gives.
     uint64_t Microseconds() const;
     uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
     uint8_t& Byte(uint16_t segment, uint16_t offset);

@@ -232,7 +232,8 @@ TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
         ScrDelay(550);  // ten ticks of 55 ms
         after = machine.ClockTicks();
     });
-    // The virtual clock moves on one tick at each reading.
+    // A reading of the count with no port access before it moves the
+    // virtual clock on a tick; the counter's looks take their microseconds.
     EXPECT_GE(after - before, 10u);
     EXPECT_LE(after - before, 12u);
 }
