@@ -385,6 +385,10 @@ constexpr uint16_t kCom2Identification = 0x2FA;
 constexpr uint16_t kCom3Identification = 0x3EA;
 constexpr uint16_t kCom4Identification = 0x2EA;
 constexpr uint8_t kIdentificationUnused = 0xF8;
+// The 8254 timer: channel 0's count (two reads, low byte then high), and the
+// control port whose word 00h latches it for them.
+constexpr uint16_t kTimerChannel0 = 0x40;
+constexpr uint16_t kTimerControl = 0x43;
 }  // namespace port
 
 // Video services of interrupt 10h (in AH), and what the BIOS keeps of them.
@@ -458,7 +462,15 @@ namespace timer {
 constexpr uint8_t kReadTicks = 0x00;
 // Where the BIOS wraps the count to 0: 1193180 / 65536 ticks a second.
 constexpr uint32_t kTicksPerDay = 0x1800B0;
-constexpr uint32_t kTicksPerTenSeconds = 182;  // 18.2 a second, as near as waits need it
+// Channel 0 of the 8254 makes the tick, from a reload of 65536 (written as
+// 0). IBM's BIOS runs it in mode 3, the square wave: its count drops by 2 at
+// each input clock, shows even values only and wraps twice a tick. Others
+// (SeaBIOS, under QEMU) run mode 2, the rate generator: it drops by 1 and
+// wraps once a tick.
+constexpr uint8_t kLatchChannel0 = 0x00;     // the control word
+constexpr uint32_t kInputHz = 1193182;
+constexpr uint32_t kClocksPerTick = 65536;
+constexpr uint8_t kSquareWaveDropPerClock = 2;
 }  // namespace timer
 
 // Keyboard services of interrupt 16h (in AH).

@@ -177,19 +177,78 @@ void ScrBack(uint8_t colour) {
 void ScrBright() { ScrAttr = uint8_t(ScrAttr | attribute::kBright); }
 void ScrNormal() { ScrAttr = normalAttr; }
 
-void ScrDelay(uint16_t milliseconds) {
-    // The BIOS clock ticks 18.2 times a second: waits are as fine as 55 ms.
-    // The count is read from the data area, not through interrupt 1Ah, whose
-    // call would clear the midnight byte before DOS has seen it.
-    constexpr uint32_t kMillisecondsInTen = 10000;
-    uint32_t ticks = (uint32_t(milliseconds) * pc::timer::kTicksPerTenSeconds + kMillisecondsInTen - 1) / kMillisecondsInTen;
-    constexpr platform::FarPtr kTickCount{pc::bios::kTimerTicks, pc::bios::kDataSegment};
-    uint32_t start = platform::PeekDword(kTickCount);
-    for (;;) {
-        uint32_t current = platform::PeekDword(kTickCount);
-        uint32_t elapsed = current >= start ? current - start : current + pc::timer::kTicksPerDay - start;
-        if (elapsed >= ticks) return;
+namespace {
+
+// The tick count is read from the data area, not through interrupt 1Ah, whose
+// call would clear the midnight byte before DOS has seen it.
+constexpr platform::FarPtr kTickCount{pc::bios::kTimerTicks, pc::bios::kDataSegment};
+using pc::timer::kClocksPerTick;
+
+uint32_t TicksSince(uint32_t start) {
+    uint32_t current = platform::PeekDword(kTickCount);
+    return current >= start ? current - start : current + pc::timer::kTicksPerDay - start;
+}
+
+uint16_t TimerCount() {
+    platform::OutPort(pc::port::kTimerControl, pc::timer::kLatchChannel0);
+    uint8_t low = platform::InPort(pc::port::kTimerChannel0);
+    return uint16_t(platform::InPort(pc::port::kTimerChannel0) << 8 | low);
+}
+
+// Input clocks counted from channel 0 between looks. Its count wraps every
+// half tick (or tick), so the looks have to come more often, as a busy
+// loop's do; two looks within one input clock read the same and add nothing.
+// The first odd count tells the rate generator from the square wave; until
+// then the watch takes the square wave, which counts less and so can only
+// make a wait longer.
+struct ClockWatch {
+    uint16_t lastCount;
+    uint32_t drops;  // of the count, across its wraps
+    bool oddSeen;
+
+    void Start() {
+        lastCount = TimerCount();
+        drops = 0;
+        oddSeen = (lastCount & 1) != 0;
     }
+    void Look() {
+        uint16_t count = TimerCount();
+        drops += uint16_t(lastCount - count);
+        oddSeen = oddSeen || (count & 1) != 0;
+        lastCount = count;
+    }
+    uint32_t Clocks() const { return oddSeen ? drops : drops / pc::timer::kSquareWaveDropPerClock; }
+};
+
+void WaitClocks(uint32_t clocks) {
+    ClockWatch watch;
+    watch.Start();
+    while (watch.Clocks() < clocks) watch.Look();
+}
+
+}  // namespace
+
+void ScrDelay(uint16_t milliseconds) {
+    constexpr uint32_t kClocksPerMs = pc::timer::kInputHz / 1000, kFractionPerMs = pc::timer::kInputHz % 1000;
+    uint32_t clocks = milliseconds * kClocksPerMs + (milliseconds * kFractionPerMs + 500) / 1000;
+    if (clocks >= kClocksPerTick) {
+        // Across ticks: the counter times the way to the next tick, the BIOS
+        // count the whole ticks after it (right across midnight), and the
+        // counter the rest, so that the wait keeps the phase it began in.
+        uint32_t start = platform::PeekDword(kTickCount), edge;
+        ClockWatch watch;
+        watch.Start();
+        while ((edge = platform::PeekDword(kTickCount)) == start) {
+            watch.Look();
+            if (watch.Clocks() >= clocks) return;
+        }
+        clocks -= watch.Clocks();
+        uint32_t ticks = clocks / kClocksPerTick;
+        while (ticks != 0 && TicksSince(edge) < ticks) {
+        }
+        clocks %= kClocksPerTick;
+    }
+    WaitClocks(clocks);
 }
 
 bool ScrKeyPressed() {

@@ -189,9 +189,10 @@ void VirtualPc::Dos(Registers& r) {
             DosTime(hour, minute, second, hundredths);
             r.cx = uint16_t(hour << 8 | minute);
             r.dx = uint16_t(second << 8 | hundredths);
-            // A program asking the time watches the clock: it moves on a
-            // tick, after the answer, so that a set time reads back as set.
-            TickClock();
+            // A program asking the time watches the clock: the machine moves
+            // on to the next tick, after the answer, so that a set time reads
+            // back as set.
+            PassToNextTick();
             break;
         }
         case pc::dos::kGetVersion:

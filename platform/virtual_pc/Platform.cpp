@@ -57,7 +57,7 @@ void CopyFarWords(FarPtr destination, FarPtr source, uint16_t count) {
 }
 
 uint8_t InPort(uint16_t port) { return vpc::VirtualPc::Active().InPort(port); }
-void OutPort(uint16_t, uint8_t) {}
+void OutPort(uint16_t port, uint8_t value) { vpc::VirtualPc::Active().OutPort(port, value); }
 
 ProgramLayout Layout() { return vpc::VirtualPc::Active().Layout(); }
 

@@ -163,7 +163,7 @@ uint8_t& VirtualPc::Byte(uint16_t segment, uint16_t offset) { return *Resolve(Fa
 
 const uint8_t* VirtualPc::Read(FarPtr address, uint32_t count) {
     uint32_t first = Linear(address), tick = Linear(FarPtr{pc::bios::kTimerTicks, pc::bios::kDataSegment});
-    if (first <= tick && tick < first + count) TickClock();
+    if (first <= tick && tick < first + count) WatchClock();
     return Resolve(address, count);
 }
 

@@ -14,12 +14,14 @@
 //   FileSystem.cpp  DOS's drives and files
 //   Video.cpp       BIOS video (10h) and the text screen
 //   Keyboard.cpp    BIOS keyboard (16h) and its queue
-//   Timer.cpp       the BIOS clock (1Ah) and its tick count
+//   Timer.cpp       the BIOS clock (1Ah) and its tick count, the machine's
+//                   time, and the 8254 timer's channel 0 that makes the ticks
 //   Ems.cpp         an expanded memory manager (67h)
 //   Bios.cpp        the BIOS's machine facts: equipment (11h), memory size
 //                   (12h), fixed disks (13h), extended memory (15h), the ROM's
 //                   date and model byte
-//   Ports.cpp       I/O ports: the game port and the serial ports' registers
+//   Ports.cpp       I/O ports: the game port, the serial ports' registers
+//                   and the timer's
 //   Mouse.cpp       a mouse driver (33h)
 //   Xms.cpp         the multiplex interrupt (2Fh) and an XMS driver behind it
 //   Qemm.cpp        the QEMM memory manager's device
@@ -87,6 +89,10 @@ struct ChildEnd {
     uint16_t residentParagraphs = 0;
 };
 
+// How the BIOS runs the timer's channel 0 (see pc::timer): mode 3, the square
+// wave, as IBM's does, or mode 2, the rate generator, as SeaBIOS does.
+enum class TimerMode { SquareWave, RateGenerator };
+
 // A mouse driver: what its reset, button-state and version calls answer.
 struct MouseSetup {
     bool answersReset = true;  // AX FFFFh; else the reset says no mouse
@@ -141,9 +147,15 @@ public:
     // The ROM's model byte and its eight date bytes (taken as they are).
     void SetRom(uint8_t model, const std::string& date);
     // What reading `port` gives, in turn; the last value stays. A port
-    // nobody set reads FFh, the floating bus.
+    // nobody set reads FFh, the floating bus. The timer's ports (40h, 43h)
+    // are the machine's own.
     void SetPort(uint16_t port, const std::vector<uint8_t>& values);
     uint32_t PortReads(uint16_t port) const;
+    // How long a port access takes: a microsecond, as on the ISA bus, unless
+    // set (a faster machine reads the timer more than once an input clock).
+    void SetPortAccessTime(uint32_t nanoseconds);
+    // The square wave unless set.
+    void SetTimerMode(TimerMode mode) { timerMode_ = mode; }
     // A mouse driver hooked into interrupt 33h; MouseCalls counts the calls it gets.
     void InstallMouse(const MouseSetup& setup);
     uint32_t MouseCalls() const { return mouseCalls_; }
@@ -216,12 +228,18 @@ public:
     // whoever answers them.
     uint32_t TimeSliceReleases() const { return timeSliceReleases_; }
     // The BIOS clock in its data area: ticks since midnight and the midnight
-    // byte. The clock moves on a tick at each reading of the count by the
-    // program, through interrupt 1Ah or straight from the data area, and
-    // after each answer of DOS's time of day: time passes while a program
-    // watches it. Looking here does not move it.
+    // byte. Looking here does not move it; each answer of DOS's time of day
+    // moves it on a tick, as time passes while a program watches it.
     uint32_t ClockTicks();
     uint8_t MidnightFlag();
+    // The machine's time since it started, in microseconds. It moves on only
+    // where something takes time: a port access, and a program watching the
+    // clock. A reading of the tick count (through interrupt 1Ah or straight
+    // from the data area) with no port access since the program's last one,
+    // or since the machine started, is a program waiting for the count to
+    // change: the machine moves on to the next tick. The timer's channel 0
+    // counts as this time goes, in the mode SetTimerMode gives.
+    uint64_t Microseconds() const;
     uint16_t ProgramBlockEnd() const { return blockEnd_; }  // first paragraph above it
     uint8_t& Byte(uint16_t segment, uint16_t offset);
     uint8_t* Resolve(platform::FarPtr address, uint32_t count);
@@ -238,6 +256,7 @@ public:
     void CallFar(platform::FarPtr entry, platform::Registers& registers);
     uint16_t Processor() const { return processor_; }
     uint8_t InPort(uint16_t port);
+    void OutPort(uint16_t port, uint8_t value);
     uint8_t DosMajor() const { return dosMajor_; }
     uint32_t DosNow();  // the date and time, packed as a directory entry holds them
     // DOS meets a critical error: it calls the handler in vector 24h, and
@@ -294,6 +313,12 @@ private:
     // Timer.cpp
     void InstallTimer();
     void TickClock();
+    void PassTime(uint32_t fractions);
+    void PassToNextTick();
+    void WatchClock();
+    uint16_t TimerCount() const;
+    void LatchTimer();
+    uint8_t ReadTimer();
     // Bios.cpp, Xms.cpp
     void InstallBios();
     void InstallMultiplex();
@@ -347,6 +372,17 @@ private:
         uint32_t reads = 0;
     };
     std::map<uint16_t, PortValues> ports_;
+    // The machine's time, in ten-thousandths of the timer's input clock.
+    uint64_t now_ = 0;
+    uint32_t sinceTick_ = 0;
+    uint64_t lastClockLook_ = 0;
+    uint32_t portAccessTime_;
+    // Channel 0's mode, its latched count, and which of its bytes the next
+    // read gives.
+    TimerMode timerMode_ = TimerMode::SquareWave;
+    bool timerLatched_ = false;
+    uint16_t timerLatch_ = 0;
+    bool timerHighByteNext_ = false;
     MouseSetup mouse_;
     uint32_t mouseCalls_ = 0;
     size_t mouseStatesRead_ = 0;

@@ -347,6 +347,27 @@ TEST_F(RigScanTest, GamePortJoysticks) {
     EXPECT_EQ(still.PortReads(pc::port::kGamePort), 101u) << "a port that holds still: once, then 100 times more";
 }
 
+// A millisecond between the game port's reads, not a tick: 101 reads of a
+// port that holds still take a tenth of a second of the machine's time.
+TEST_F(RigScanTest, TheJoystickCountTakesATenthOfASecondNotSeconds) {
+    struct Case {
+        const char* situation;
+        std::vector<uint8_t> values;
+        uint64_t leastMicroseconds, mostMicroseconds;
+    } cases[] = {
+        {"no adapter: the bus floats", {0xFF}, 101000, 102000},
+        {"two joysticks at rest", {0xF0}, 101000, 102000},
+        {"a value that changes at the second read", {0xF0, 0xF1}, 2000, 3000},
+    };
+    for (const Case& c : cases) {
+        VirtualPc fresh;
+        fresh.SetPort(pc::port::kGamePort, c.values);
+        EXPECT_EQ(fresh.Run(Main_RIGSCAN, ""), 0) << c.situation;
+        EXPECT_GE(fresh.Microseconds(), c.leastMicroseconds) << c.situation;
+        EXPECT_LE(fresh.Microseconds(), c.mostMicroseconds) << c.situation;
+    }
+}
+
 TEST_F(RigScanTest, MouseTypesIrqAndButtons) {
     struct Case {
         const char* situation;

@@ -1,6 +1,7 @@
 // The console layer on the virtual PC's screen: windows, wrapping and
 // scrolling inside them, control codes, attributes and keys.
 #include <string>
+#include <vector>
 
 #include "Keys.h"
 #include "Machine.h"
@@ -185,6 +186,45 @@ TEST_F(ScrTest, AnswersAreUpperCasedAndAnExtendedKeyIsNoneOrTwoKeys) {
     }
 }
 
+// Each delay is timed after the one before, so that none starts with the
+// program's first look at the clock, which on the virtual PC waits for the
+// next tick. A look at the counter is three port accesses; a wait may end up
+// to three looks late (the last before the tick, then the rest's first and
+// last).
+TEST_F(ScrTest, DelaysLastTheirMillisecondsBelowATickAndAcrossTicks) {
+    const uint16_t delays[] = {1, 2, 10, 27, 28, 54, 55, 56, 100, 110, 200, 300, 1000, 3000, 65535};
+    using vpc::TimerMode;
+    struct Machine {
+        const char* kind;
+        uint32_t portAccessNanoseconds;
+        TimerMode mode;
+    } machines[] = {{"an ISA bus", 1000, TimerMode::SquareWave},
+                    {"a fast one, reading the counter alike twice", 100, TimerMode::SquareWave},
+                    {"a slow one", 5000, TimerMode::SquareWave},
+                    {"SeaBIOS's rate generator", 1000, TimerMode::RateGenerator},
+                    {"the rate generator, fast", 100, TimerMode::RateGenerator}};
+    for (const Machine& m : machines) {
+        vpc::VirtualPc fresh;
+        fresh.SetPortAccessTime(m.portAccessNanoseconds);
+        fresh.SetTimerMode(m.mode);
+        std::vector<uint64_t> waited;
+        fresh.Run([&] {
+            ScrStart();
+            ScrDelay(1);
+            for (uint16_t ms : delays) {
+                uint64_t before = fresh.Microseconds();
+                ScrDelay(ms);
+                waited.push_back(fresh.Microseconds() - before);
+            }
+        }, "");
+        uint64_t late = (9 * m.portAccessNanoseconds + 999) / 1000 + 1;
+        for (size_t i = 0; i < waited.size(); ++i) {
+            EXPECT_GE(waited[i] + 1, delays[i] * 1000u) << m.kind << ": " << delays[i] << " ms";
+            EXPECT_LE(waited[i], delays[i] * 1000u + late) << m.kind << ": " << delays[i] << " ms";
+        }
+    }
+}
+
 TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
     uint32_t before = machine.ClockTicks(), after = 0;
     WithScreen([&] {
@@ -192,7 +232,8 @@ TEST_F(ScrTest, DelayWaitsForTheBiosClock) {
         ScrDelay(550);  // ten ticks of 55 ms
         after = machine.ClockTicks();
     });
-    // The virtual clock moves on one tick at each reading.
+    // A reading of the count with no port access before it moves the
+    // virtual clock on a tick; the counter's looks take their microseconds.
     EXPECT_GE(after - before, 10u);
     EXPECT_LE(after - before, 12u);
 }

@@ -3,6 +3,8 @@
 // copied, the BIOS keyboard queue, DOS's console on the screen, breaks and
 // critical errors through their vectors, directory slots and free space as
 // on FAT, and names longer than DOS takes.
+#include <vector>
+
 #include "Keys.h"
 #include "Machine.h"
 #include "common/DosFile.h"
@@ -108,6 +110,89 @@ TEST_F(VirtualPcTest, TheClockWrapsAtTheBiosDayAndDosTurnsTheDateWhenItSeesTheMi
         EXPECT_EQ(machine.MidnightFlag(), 0);
         EXPECT_EQ(Call(pc::interrupt::kDos, pc::dos::kGetDate).dx, day.nextMonth << 8 | day.nextDay) << "once";
     }
+}
+
+uint16_t LatchedCount() {
+    platform::OutPort(pc::port::kTimerControl, pc::timer::kLatchChannel0);
+    uint8_t low = platform::InPort(pc::port::kTimerChannel0);
+    return uint16_t(platform::InPort(pc::port::kTimerChannel0) << 8 | low);
+}
+
+constexpr platform::FarPtr kTickCount{pc::bios::kTimerTicks, pc::bios::kDataSegment};
+
+TEST_F(VirtualPcTest, TheMachinesTimeMovesAMicrosecondAPortAccessAndToTheNextTickWhileTheClockIsWatched) {
+    uint64_t afterPorts = 0, afterFirstLook = 0, afterSecondLook = 0;
+    uint32_t ticks = machine.ClockTicks(), seen[2] = {};
+    RunProgram([&] {
+        for (int i = 0; i < 1000; ++i) platform::InPort(pc::port::kGamePort);
+        afterPorts = machine.Microseconds();
+        seen[0] = platform::PeekDword(kTickCount);
+        afterFirstLook = machine.Microseconds();
+        seen[1] = platform::PeekDword(kTickCount);
+        afterSecondLook = machine.Microseconds();
+    });
+    EXPECT_EQ(afterPorts, 1000u);
+    EXPECT_EQ(seen[0], ticks) << "a look after the ports takes no time";
+    EXPECT_EQ(afterFirstLook, 1000u);
+    EXPECT_EQ(seen[1], ticks + 1) << "the next look waits for the count to change";
+    EXPECT_EQ(afterSecondLook, 54925u) << "a tick is 65536 input clocks";
+}
+
+TEST_F(VirtualPcTest, TimerChannel0CountsDownByTwoAnInputClockAndWrapsTwiceATickOrByOneAndOnce) {
+    struct Mode {
+        vpc::TimerMode mode;
+        uint16_t first;
+        int wraps;
+        uint16_t drops[2];  // between two looks, three microsecond accesses apart
+    } modes[] = {{vpc::TimerMode::SquareWave, 0xFFFE, 2, {6, 8}}, {vpc::TimerMode::RateGenerator, 0xFFFF, 1, {3, 4}}};
+    for (const Mode& m : modes) {
+        vpc::VirtualPc fresh;
+        fresh.SetTimerMode(m.mode);
+        std::vector<uint16_t> counts;
+        uint32_t ticks = fresh.ClockTicks(), ticksAfter = 0;
+        fresh.Run([&] {
+            while (fresh.Microseconds() < 55000) counts.push_back(LatchedCount());  // a tick and a little
+            ticksAfter = fresh.ClockTicks();
+        }, "");
+        EXPECT_EQ(counts.front(), m.first) << "one input clock and a bit after the tick";
+        int wraps = 0;
+        for (size_t i = 1; i < counts.size(); ++i) {
+            uint16_t drop = uint16_t(counts[i - 1] - counts[i]);
+            EXPECT_TRUE(drop == m.drops[0] || drop == m.drops[1]) << drop;
+            if (counts[i] > counts[i - 1]) ++wraps;
+        }
+        EXPECT_EQ(wraps, m.wraps);
+        EXPECT_EQ(ticksAfter, ticks + 1);
+    }
+}
+
+TEST_F(VirtualPcTest, TheTimersLatchHoldsUntilBothBytesAreReadAndASecondLatchIsIgnored) {
+    uint16_t held = 0, fresh = 0;
+    RunProgram([&] {
+        platform::OutPort(pc::port::kTimerControl, pc::timer::kLatchChannel0);  // 1.19 input clocks in
+        platform::OutPort(pc::port::kTimerControl, pc::timer::kLatchChannel0);
+        uint8_t low = platform::InPort(pc::port::kTimerChannel0);
+        for (int i = 0; i < 1000; ++i) platform::InPort(pc::port::kGamePort);
+        held = uint16_t(platform::InPort(pc::port::kTimerChannel0) << 8 | low);
+        fresh = LatchedCount();  // latched at the 1005th access: 1199.2 input clocks in
+    });
+    EXPECT_EQ(held, 0xFFFE) << "both bytes from the first latch, a millisecond apart";
+    EXPECT_EQ(fresh, uint16_t(0 - 2 * 1199));
+}
+
+TEST_F(VirtualPcTest, AFastMachineReadsTheSameCountTwice) {
+    machine.SetPortAccessTime(100);
+    int alike = 0;
+    RunProgram([&] {
+        uint16_t last = LatchedCount();
+        for (int i = 0; i < 100; ++i) {
+            uint16_t count = LatchedCount();
+            if (count == last) ++alike;
+            EXPECT_LE(uint16_t(last - count), 2) << "at most one input clock a look";
+            last = count;
+        }
+    });
+    EXPECT_GT(alike, 50);
 }
 
 TEST_F(VirtualPcTest, FarWordsFillAndCopyWholeRowsAndOverlappingRangesEitherWay) {

@@ -14,6 +14,11 @@
 //            copied whole, into themselves two cells on and two cells back,
 //            through a near buffer and not at all, and a whole row filled
 //            last; the first six rows read back to standard output
+//   DELAY n k [SHOW]  k waits of n ms in a row from the start of a tick,
+//            against the BIOS tick count: whether they took the ticks they
+//            should, from a hundredth less to a tenth and two ticks more
+//            (the machine's other work, a host that falls behind); SHOW
+//            adds the count
 // Where the cursor ends up goes to standard output.
 #include "common/ConOut.h"
 #include "common/NumberText.h"
@@ -160,6 +165,33 @@ void FarWords() {
     }
 }
 
+constexpr platform::FarPtr kTickCount{pc::bios::kTimerTicks, pc::bios::kDataSegment};
+
+uint32_t TicksSince(uint32_t start) {
+    uint32_t current = platform::PeekDword(kTickCount);
+    return current >= start ? current - start : current + pc::timer::kTicksPerDay - start;
+}
+
+void Delays(const ShortStr& msText, const ShortStr& countText, bool show) {
+    uint16_t ms = uint16_t(StrToLong(msText)), count = uint16_t(StrToLong(countText));
+    uint32_t start = platform::PeekDword(kTickCount), edge;
+    while ((edge = platform::PeekDword(kTickCount)) == start) {
+    }
+    start = edge;
+    for (uint16_t i = 0; i < count; ++i) ScrDelay(ms);
+    uint32_t ticks = TicksSince(start);
+    // The hundredths of a tick they should take: 1.8207 a millisecond.
+    uint32_t due = uint32_t(ms) * count * 18207 / 10000;
+    uint32_t least = due * 99 / 10000, most = (due * 110 + 9999) / 10000 + 2;
+    ShortStr line = IntToStr(count);
+    line.Append(" delays of ").Append(IntToStr(ms)).Append(" ms: ");
+    if (ticks >= least && ticks <= most) line.Append("within ");
+    else line.Append(IntToStr(ticks)).Append(" ticks, not ");
+    line.Append(IntToStr(least)).Append(" to ").Append(IntToStr(most)).Append(" ticks");
+    ConWriteLn(line);
+    if (show) ConWriteLn(ShortStr("ticks ").Append(IntToStr(ticks)));
+}
+
 }  // namespace
 
 void ProgramMain() {
@@ -172,5 +204,6 @@ void ProgramMain() {
     else if (what == "DOSLINE") DosLine();
     else if (what == "KEYS") Keys(runtime::ParamStr(2));
     else if (what == "FAR") FarWords();
-    else ConWriteLn("SCRPROBE WINDOW|CONTROL|ATTR|DOSLINE|KEYS n|FAR");
+    else if (what == "DELAY") Delays(runtime::ParamStr(2), runtime::ParamStr(3), runtime::ParamStr(4) == "SHOW");
+    else ConWriteLn("SCRPROBE WINDOW|CONTROL|ATTR|DOSLINE|KEYS n|FAR|DELAY n k [SHOW]");
 }
