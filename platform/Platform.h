@@ -50,7 +50,11 @@ void CallFar(FarPtr entry, Registers& registers);
 uint16_t ProbeProcessor();
 
 // The real-mode address of an object in near memory (data, stack, near heap),
-// for handing it to a service.
+// for handing it to a service. It neither reads nor writes the object, so a
+// buffer a service is to fill may be handed over unset.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((access(none, 1)))
+#endif
 FarPtr AddressOf(const void* nearObject);
 
 // The near pointer of an address inside the data segment's 64 KB window.

@@ -728,7 +728,7 @@ void FileSystem::CreateFile(Registers& r) {
         Fail(r, kErrorTooManyOpenFiles);
         return;
     }
-    handles_[handle] = Handle{node, full, resolved.drive, access::kReadWrite};
+    handles_[handle] = Handle{node, full, resolved.drive, access::kReadWrite, 0, false, false, ""};
     r.ax = handle;
 }
 
@@ -775,7 +775,7 @@ void FileSystem::OpenFile(Registers& r) {
         Fail(r, kErrorTooManyOpenFiles);
         return;
     }
-    handles_[handle] = Handle{node, full, resolved.drive, access};
+    handles_[handle] = Handle{node, full, resolved.drive, access, 0, false, false, ""};
     r.ax = handle;
 }
 
@@ -786,8 +786,7 @@ void FileSystem::OpenDevice(const std::string& device, uint8_t access, Registers
         Fail(r, kErrorTooManyOpenFiles);
         return;
     }
-    handles_[handle] = Handle{std::make_shared<Node>(), device, nullptr, access};
-    handles_[handle].device = device;
+    handles_[handle] = Handle{std::make_shared<Node>(), device, nullptr, access, 0, false, false, device};
     r.ax = handle;
 }
 

@@ -492,7 +492,9 @@ TEST_F(CopyFileTest, EveryFailureLeavesTheInputAndTheOldOutputOrTheNewCopy) {
         EXPECT_EQ(result, c.result) << label;
         EXPECT_TRUE(fresh.Files().Info("C:\\SRC\\IN.DAT").bytes == input_) << label;
         EXPECT_EQ(fresh.Files().Exists("C:\\DST\\IN.DAT"), c.oldOutputStays) << label;
-        if (c.oldOutputStays) EXPECT_TRUE(fresh.Files().Info("C:\\DST\\IN.DAT").bytes == "old") << label;
+        if (c.oldOutputStays) {
+            EXPECT_TRUE(fresh.Files().Info("C:\\DST\\IN.DAT").bytes == "old") << label;
+        }
         EXPECT_EQ(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryStays) << label;
         if (c.temporaryStays) {
             EXPECT_TRUE(fresh.Files().Info("C:\\DST\\FILESPEC.$$$").bytes == input_) << label;

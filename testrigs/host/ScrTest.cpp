@@ -46,7 +46,9 @@ TEST_F(ScrTest, StartUpFindsTheModeTheRowsAndTheAttributeUnderTheCursor) {
             attr = ScrAttr;
         }, "");
         EXPECT_EQ(mode, screen.scrMode) << "mode " << int(screen.mode) << ", " << int(screen.rows) << " rows";
-        if (screen.mode != kGraphics320x200) EXPECT_EQ(attr, kYellowOnBlue) << "the blink bit is cleared";
+        if (screen.mode != kGraphics320x200) {
+            EXPECT_EQ(attr, kYellowOnBlue) << "the blink bit is cleared";
+        }
     }
 }
 

@@ -461,7 +461,9 @@ TEST(WinBoxScreensTest, FortyThreeAndFiftyRowsAndTheMonochromeScreenAreFilledAnd
         EXPECT_EQ(desktop, filled + attributes) << name;
         EXPECT_EQ(boxAtBottom, "░╔═\n░║ \n░║ \n░╚═\n░░░\n") << name;
         EXPECT_EQ(restored, desktop) << name << ": the shadow's row restored too";
-        if (c.rows < 50) EXPECT_EQ(machine.ScreenRow(uint8_t(c.rows + 1)), std::string(80, ' ')) << name << ": no row more";
+        if (c.rows < 50) {
+            EXPECT_EQ(machine.ScreenRow(uint8_t(c.rows + 1)), std::string(80, ' ')) << name << ": no row more";
+        }
     }
 }
 
