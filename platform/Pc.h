@@ -317,6 +317,7 @@ constexpr uint8_t kShiftRight = 0x01;
 constexpr uint8_t kShiftLeft = 0x02;
 constexpr uint8_t kShiftCtrl = 0x04;
 constexpr uint8_t kShiftAlt = 0x08;
+constexpr uint8_t kInsertActive = 0x80;
 // The keyboard queue in the data area: head and tail offsets, then 16 words
 // of character and scan code.
 constexpr uint16_t kKeyboardHead = 0x1A;
@@ -479,6 +480,9 @@ constexpr uint8_t kRead = 0x00;
 constexpr uint8_t kStatus = 0x01;
 constexpr uint8_t kReadExtended = 0x10;
 constexpr uint8_t kStatusExtended = 0x11;
+// AL the shift flags as at 0040:0017; a BIOS without the enhanced services
+// leaves AX as it was.
+constexpr uint8_t kShiftStatusExtended = 0x12;
 constexpr uint8_t kStore = 0x05;  // CX: scan code high, character low; into the queue as if typed
 // Character codes the BIOS gives for keys the suite's prompts know.
 constexpr uint8_t kCtrlC = 0x03;
@@ -486,6 +490,11 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kEnter = 0x0D;
 // The character code of an extended key, whose scan code says which it is.
 constexpr uint8_t kExtended = 0x00;
+// The enhanced services' character code of the extra keys of a 101-key
+// keyboard (the grey cursor block); the classic services give kExtended.
+constexpr uint8_t kEnhancedPrefix = 0xE0;
+// What KeyRead makes of a key word of 0000h (Ctrl-Break's): Ctrl-C.
+constexpr uint8_t kBreakCharacter = kCtrlC;
 // Scan codes, the high byte of a key word (character code low).
 namespace scan {
 constexpr uint8_t kEscape = 0x01;
@@ -499,7 +508,16 @@ constexpr uint8_t kC = 0x2E;
 constexpr uint8_t kB = 0x30;
 constexpr uint8_t kN = 0x31;
 constexpr uint8_t kSpace = 0x39;
+constexpr uint8_t kTab = 0x0F;  // Shift-Tab gives it with character code 0
 constexpr uint8_t kF1 = 0x3B;
+constexpr uint8_t kHome = 0x47;
+constexpr uint8_t kUp = 0x48;
+constexpr uint8_t kPageUp = 0x49;
+constexpr uint8_t kLeft = 0x4B;
+constexpr uint8_t kRight = 0x4D;
+constexpr uint8_t kEnd = 0x4F;
+constexpr uint8_t kDown = 0x50;
+constexpr uint8_t kPageDown = 0x51;
 constexpr uint8_t kShiftF6 = 0x59;
 constexpr uint8_t kAltF7 = 0x6E;
 constexpr uint8_t kAlt2 = 0x79;

@@ -202,6 +202,11 @@ public:
     // a program that waits, and types its keys then.
     using Watcher = std::function<void()>;
     void WatchKeyboardPolls(Watcher watcher);
+    // A 101-key keyboard's BIOS (the default) answers AH 10h, 11h and 12h and
+    // gives the grey cursor keys character code E0h there; an older one
+    // leaves those calls' registers as they were. Either way AH 00h and 01h
+    // give the grey keys character code 0.
+    void SetEnhancedKeyboard(bool present) { enhancedKeyboard_ = present; }
     FileSystem& Files() { return *files_; }
 
     // A service reached through `address`, e.g. a driver's entry point.
@@ -351,6 +356,7 @@ private:
     uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
     std::deque<uint16_t> pendingKeys_;
     std::deque<uint16_t> lateKeys_;
+    bool enhancedKeyboard_ = true;
     Watcher pollWatcher_;
     std::vector<std::string> environment_{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::string programPath_ = "C:\\TOOL.EXE";
