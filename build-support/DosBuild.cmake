@@ -11,7 +11,9 @@ add_library(velquor_dos STATIC
     ${BASE_SOURCES} ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
     runtime/Memory.cpp
     platform/dos/Platform.cpp
-    platform/dos/CpuProbe.S)
+    platform/dos/CpuProbe.S
+    platform/dos/MouseEntry.cpp
+    platform/dos/MouseEvent.S)
 
 # velquor_dos_program(<NAME.EXE> <directory> <sources>...): one DOS program.
 function(velquor_dos_program program directory)

@@ -297,6 +297,23 @@ constexpr uint16_t kReset = 0x0000;       // AX kInstalled when there, BX the bu
 constexpr uint16_t kInstalled = 0xFFFF;
 constexpr uint16_t kButtonState = 0x0003; // BX the buttons held
 constexpr uint16_t kVersion = 0x0024;     // BH.BL the version, CH the type, CL the IRQ (0 on a PS/2)
+constexpr uint16_t kShowPointer = 0x0001;
+constexpr uint16_t kHidePointer = 0x0002;
+// CX the events to report, ES:DX the handler (0000:0000 and CX 0: none).
+// The driver far-calls it with AX the events, BX the buttons, CX and DX the
+// pointer, in pixels of its virtual screen.
+constexpr uint16_t kSetEventHandler = 0x000C;
+// Bits of the events word.
+constexpr uint16_t kEventMoved = 0x01;
+constexpr uint16_t kEventLeftPressed = 0x02;
+constexpr uint16_t kEventLeftReleased = 0x04;
+constexpr uint16_t kEventRightPressed = 0x08;
+constexpr uint16_t kEventRightReleased = 0x10;
+// Bits of the buttons word.
+constexpr uint16_t kButtonLeft = 0x01;
+constexpr uint16_t kButtonRight = 0x02;
+constexpr uint16_t kButtonMiddle = 0x04;
+constexpr uint16_t kPixelsPerCell = 8;  // in the text modes of 80 columns
 // Type codes of kVersion.
 constexpr uint8_t kTypeBus = 1;
 constexpr uint8_t kTypeSerial = 2;
@@ -412,6 +429,10 @@ constexpr uint16_t kMonochromeCursor = 0x0C0D;  // 12 to 13 of the 14-line cell
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kColour80 = 3;
 constexpr uint8_t kLast40ColumnMode = 1;  // modes 0 and 1 have 40 columns
+constexpr uint8_t kGrey80 = 2;
+constexpr uint8_t kCga320Colour = 4;  // the graphics modes of 320 pixels a row
+constexpr uint8_t kCga320Grey = 5;
+constexpr uint8_t kEga320 = 0x0D;
 constexpr uint16_t kMonochromeSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kTextBufferBytes = 0x8000;  // a colour adapter's text pages
