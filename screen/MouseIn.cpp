@@ -8,7 +8,7 @@
 
 bool MouseReady;
 bool MousePresent;
-uint16_t MouseButtons;
+uint16_t MouseButtonCount;
 volatile uint16_t MouseX, MouseY;
 volatile uint16_t MouseButtonState;
 volatile uint16_t ClickX, ClickY;
@@ -44,7 +44,7 @@ void ClearState() {
     ClickPending = false;
     MousePresent = false;
     MouseReady = false;
-    MouseButtons = 0;
+    MouseButtonCount = 0;
     MouseLevel = -1;
     screenColumns = platform::PeekWord(BiosData(pc::video::kBiosColumns));
     if (screenColumns == 0) screenColumns = pc::video::kColour80Columns;
@@ -102,7 +102,7 @@ void MouseInit() {
     if (!noDriver) {
         platform::Registers reset = Mouse(pc::mouse::kReset);
         MousePresent = reset.ax == pc::mouse::kInstalled;
-        MouseButtons = reset.bx;
+        MouseButtonCount = reset.bx;
         if (MousePresent) {
             platform::Registers position = Mouse(pc::mouse::kButtonState);
             MouseX = position.cx;

@@ -21,7 +21,7 @@ enum : uint8_t { kInputNone = 0, kInputKey = 1, kInputMouse = 2 };
 
 extern bool MouseReady;
 extern bool MousePresent;
-extern uint16_t MouseButtons;  // as the reset reports them; kept, not used
+extern uint16_t MouseButtonCount;  // as the reset reports them; kept, not used
 // Written only by the driver's event call once MouseInit has run.
 extern volatile uint16_t MouseX, MouseY;  // the driver's pixels
 extern volatile uint16_t MouseButtonState;

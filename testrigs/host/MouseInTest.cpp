@@ -59,7 +59,7 @@ TEST(MouseInTest, ADriverIsFoundOnlyBehindARealVectorThatAnswersTheReset) {
         WithMouse(machine, [&] {
             ready = MouseReady;
             present = MousePresent;
-            buttons = MouseButtons;
+            buttons = MouseButtonCount;
             levels[0] = MouseLevel;
             MouseShow();
             levels[1] = MouseLevel;
