@@ -54,3 +54,4 @@ velquor_dos_program(RTPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RtPro
 velquor_dos_program(SCRPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/ScrProbe.cpp)
 velquor_dos_program(WINPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/WinProbe.cpp)
 velquor_dos_program(RIGPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RigProbe.cpp)
+velquor_dos_program(KEYPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/KeyProbe.cpp)
