@@ -11,7 +11,9 @@ add_library(velquor_dos STATIC
     ${BASE_SOURCES} ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
     runtime/Memory.cpp
     platform/dos/Platform.cpp
-    platform/dos/CpuProbe.S)
+    platform/dos/CpuProbe.S
+    platform/dos/MouseEntry.cpp
+    platform/dos/MouseEvent.S)
 
 # velquor_dos_program(<NAME.EXE> <directory> <sources>...): one DOS program.
 function(velquor_dos_program program directory)
@@ -52,3 +54,4 @@ velquor_dos_program(RTPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RtPro
 velquor_dos_program(SCRPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/ScrProbe.cpp)
 velquor_dos_program(WINPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/WinProbe.cpp)
 velquor_dos_program(RIGPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RigProbe.cpp)
+velquor_dos_program(KEYPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/KeyProbe.cpp)

@@ -297,6 +297,23 @@ constexpr uint16_t kReset = 0x0000;       // AX kInstalled when there, BX the bu
 constexpr uint16_t kInstalled = 0xFFFF;
 constexpr uint16_t kButtonState = 0x0003; // BX the buttons held
 constexpr uint16_t kVersion = 0x0024;     // BH.BL the version, CH the type, CL the IRQ (0 on a PS/2)
+constexpr uint16_t kShowPointer = 0x0001;
+constexpr uint16_t kHidePointer = 0x0002;
+// CX the events to report, ES:DX the handler (0000:0000 and CX 0: none).
+// The driver far-calls it with AX the events, BX the buttons, CX and DX the
+// pointer, in pixels of its virtual screen.
+constexpr uint16_t kSetEventHandler = 0x000C;
+// Bits of the events word.
+constexpr uint16_t kEventMoved = 0x01;
+constexpr uint16_t kEventLeftPressed = 0x02;
+constexpr uint16_t kEventLeftReleased = 0x04;
+constexpr uint16_t kEventRightPressed = 0x08;
+constexpr uint16_t kEventRightReleased = 0x10;
+// Bits of the buttons word.
+constexpr uint16_t kButtonLeft = 0x01;
+constexpr uint16_t kButtonRight = 0x02;
+constexpr uint16_t kButtonMiddle = 0x04;
+constexpr uint16_t kPixelsPerCell = 8;  // in the text modes of 80 columns
 // Type codes of kVersion.
 constexpr uint8_t kTypeBus = 1;
 constexpr uint8_t kTypeSerial = 2;
@@ -317,6 +334,7 @@ constexpr uint8_t kShiftRight = 0x01;
 constexpr uint8_t kShiftLeft = 0x02;
 constexpr uint8_t kShiftCtrl = 0x04;
 constexpr uint8_t kShiftAlt = 0x08;
+constexpr uint8_t kInsertActive = 0x80;
 // The keyboard queue in the data area: head and tail offsets, then 16 words
 // of character and scan code.
 constexpr uint16_t kKeyboardHead = 0x1A;
@@ -411,6 +429,10 @@ constexpr uint16_t kMonochromeCursor = 0x0C0D;  // 12 to 13 of the 14-line cell
 constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kColour80 = 3;
 constexpr uint8_t kLast40ColumnMode = 1;  // modes 0 and 1 have 40 columns
+constexpr uint8_t kGrey80 = 2;
+constexpr uint8_t kCga320Colour = 4;  // the graphics modes of 320 pixels a row
+constexpr uint8_t kCga320Grey = 5;
+constexpr uint8_t kEga320 = 0x0D;
 constexpr uint16_t kMonochromeSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kTextBufferBytes = 0x8000;  // a colour adapter's text pages
@@ -479,6 +501,9 @@ constexpr uint8_t kRead = 0x00;
 constexpr uint8_t kStatus = 0x01;
 constexpr uint8_t kReadExtended = 0x10;
 constexpr uint8_t kStatusExtended = 0x11;
+// AL the shift flags as at 0040:0017; a BIOS without the enhanced services
+// leaves AX as it was.
+constexpr uint8_t kShiftStatusExtended = 0x12;
 constexpr uint8_t kStore = 0x05;  // CX: scan code high, character low; into the queue as if typed
 // Character codes the BIOS gives for keys the suite's prompts know.
 constexpr uint8_t kCtrlC = 0x03;
@@ -486,6 +511,11 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kEnter = 0x0D;
 // The character code of an extended key, whose scan code says which it is.
 constexpr uint8_t kExtended = 0x00;
+// The enhanced services' character code of the extra keys of a 101-key
+// keyboard (the grey cursor block); the classic services give kExtended.
+constexpr uint8_t kEnhancedPrefix = 0xE0;
+// What KeyRead makes of a key word of 0000h (Ctrl-Break's): Ctrl-C.
+constexpr uint8_t kBreakCharacter = kCtrlC;
 // Scan codes, the high byte of a key word (character code low).
 namespace scan {
 constexpr uint8_t kEscape = 0x01;
@@ -499,7 +529,16 @@ constexpr uint8_t kC = 0x2E;
 constexpr uint8_t kB = 0x30;
 constexpr uint8_t kN = 0x31;
 constexpr uint8_t kSpace = 0x39;
+constexpr uint8_t kTab = 0x0F;  // Shift-Tab gives it with character code 0
 constexpr uint8_t kF1 = 0x3B;
+constexpr uint8_t kHome = 0x47;
+constexpr uint8_t kUp = 0x48;
+constexpr uint8_t kPageUp = 0x49;
+constexpr uint8_t kLeft = 0x4B;
+constexpr uint8_t kRight = 0x4D;
+constexpr uint8_t kEnd = 0x4F;
+constexpr uint8_t kDown = 0x50;
+constexpr uint8_t kPageDown = 0x51;
 constexpr uint8_t kShiftF6 = 0x59;
 constexpr uint8_t kAltF7 = 0x6E;
 constexpr uint8_t kAlt2 = 0x79;

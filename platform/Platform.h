@@ -93,6 +93,19 @@ ProgramLayout Layout();
 enum class Handler : uint8_t { DivideError, CtrlBreak, CriticalError };
 FarPtr HandlerAddress(Handler handler);
 
+// The entry to hand a mouse driver as its event handler (interrupt 33h,
+// pc::mouse::kSetEventHandler). The driver far-calls it at interrupt time on
+// a stack of its own; the entry sets up the program's data segment and a
+// stack of its own in it, calls MouseEventHandler with the driver's AX, BX,
+// CX and DX, puts every register back and returns far.
+FarPtr MouseEventEntry();
+
+// Interrupts held off for a read and clear that an interrupt-time writer
+// must not split; the result is the flags to give ResumeInterrupts, which
+// lets interrupts in again only if they were in before.
+uint16_t HoldInterrupts();
+void ResumeInterrupts(uint16_t heldFlags);
+
 // The place in the program's code a return address stands for, as the
 // "Runtime error" line shows it (segment relative to the program's start).
 FarPtr CodePlace(const void* returnAddress);
@@ -120,4 +133,7 @@ extern "C" {
 void RuntimeCtrlBreak();
 // Interrupt 0: a run-time error at the faulting instruction's offset.
 [[noreturn]] void RuntimeDivideError(uint32_t faultOffset);
+// A mouse driver's event call, through MouseEventEntry: it may come between
+// any two instructions of the program, so it only stores to its own variables.
+void MouseEventHandler(uint16_t events, uint16_t buttons, uint16_t x, uint16_t y);
 }

@@ -169,6 +169,16 @@ FarPtr HandlerAddress(Handler handler) {
     return FarPtr{NearOffset(entry), CodeSegment()};
 }
 
+uint16_t HoldInterrupts() {
+    uint16_t flags;
+    asm volatile("pushfw\n\tcli\n\tpopw %0" : "=r"(flags) : : "memory");
+    return flags;
+}
+
+void ResumeInterrupts(uint16_t heldFlags) {
+    if ((heldFlags & pc::flags::kInterrupts) != 0) asm volatile("sti" : : : "memory");
+}
+
 FarPtr CodePlace(const void* returnAddress) {
     // Segments count from the start of the load image, as a map file shows them.
     return FarPtr{NearOffset(returnAddress), uint16_t(CodeSegment() - (DosPrefixSegment + pc::psp::kParagraphs))};

@@ -97,6 +97,7 @@ _start:
 2:      calll   RuntimeMain             # never returns
 
         .text
+        .globl DataSegmentInCode        # for the mouse driver's event entry
 DataSegmentInCode:
         .word   0
 StackPointerInCode:                     # SP across a service call (see DosCallInterrupt)

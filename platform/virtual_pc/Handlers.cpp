@@ -34,6 +34,13 @@ void VirtualPc::InstallRuntimeHandlers() {
     AttachService(platform::HandlerAddress(Handler::DivideError), [](Registers&) {
         RuntimeDivideError(0);  // the virtual PC has no code addresses
     });
+    // What DosMouseEventEntry does with the driver's registers; they go
+    // back to the driver as they came.
+    AttachService(platform::MouseEventEntry(), [](Registers& r) {
+        const Registers driver = r;
+        MouseEventHandler(driver.ax, driver.bx, driver.cx, driver.dx);
+        r = driver;
+    });
     // Returns while breaks are held, and DOS carries on.
     AttachService(platform::HandlerAddress(Handler::CtrlBreak), [](Registers&) { RuntimeCtrlBreak(); });
     AttachService(platform::HandlerAddress(Handler::CriticalError), [this](Registers& r) {

@@ -65,10 +65,27 @@ uint16_t VirtualPc::NextKey(bool remove) {
     return key;
 }
 
+namespace {
+
+// The classic services know no grey keys: they give them as the numeric
+// pad's extended keys.
+uint16_t AsClassicKey(uint16_t key) {
+    if (uint8_t(key) == pc::keyboard::kEnhancedPrefix && key >> 8 != 0) return uint16_t(key & 0xFF00);
+    return key;
+}
+
+}  // namespace
+
 void VirtualPc::Keyboard(Registers& r) {
+    bool enhancedCall = r.ah() == pc::keyboard::kReadExtended || r.ah() == pc::keyboard::kStatusExtended ||
+                        r.ah() == pc::keyboard::kShiftStatusExtended;
+    if (enhancedCall && !enhancedKeyboard_) return;  // an unknown function: nothing changes
     switch (r.ah()) {
-        case pc::keyboard::kRead:
+        case pc::keyboard::kRead: r.ax = AsClassicKey(NextKey(true)); break;
         case pc::keyboard::kReadExtended: r.ax = NextKey(true); break;
+        case pc::keyboard::kShiftStatusExtended:
+            r.ax = Byte(pc::bios::kDataSegment, pc::bios::kShiftFlags);  // AH: no extended shift keys held
+            break;
         case pc::keyboard::kStatus:
         case pc::keyboard::kStatusExtended: {
             if (pollWatcher_ && pendingKeys_.empty() && lateKeys_.empty() &&
@@ -86,7 +103,7 @@ void VirtualPc::Keyboard(Registers& r) {
                 break;
             }
             bool available = Byte(pc::bios::kDataSegment, kKeyboardHead) != Byte(pc::bios::kDataSegment, kKeyboardTail);
-            if (available) r.ax = key;
+            if (available) r.ax = r.ah() == pc::keyboard::kStatus ? AsClassicKey(key) : key;
             r.flags = uint16_t(available ? r.flags & ~pc::flags::kZero : r.flags | pc::flags::kZero);
             break;
         }

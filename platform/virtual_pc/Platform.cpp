@@ -63,6 +63,12 @@ ProgramLayout Layout() { return vpc::VirtualPc::Active().Layout(); }
 
 FarPtr HandlerAddress(Handler handler) { return FarPtr{uint16_t(handler), vpc::layout::kRuntimeHandlers}; }
 
+// After the run time's handlers, where the stand-in for the entry's code is.
+FarPtr MouseEventEntry() { return FarPtr{uint16_t(Handler::CriticalError) + 1, vpc::layout::kRuntimeHandlers}; }
+
+uint16_t HoldInterrupts() { return vpc::VirtualPc::Active().HoldInterrupts(); }
+void ResumeInterrupts(uint16_t heldFlags) { vpc::VirtualPc::Active().ResumeInterrupts(heldFlags); }
+
 FarPtr CodePlace(const void*) { return FarPtr{0, 0}; }
 
 void Terminate(uint8_t code) { throw vpc::ProgramEnded{code}; }

@@ -159,6 +159,21 @@ public:
     // A mouse driver hooked into interrupt 33h; MouseCalls counts the calls it gets.
     void InstallMouse(const MouseSetup& setup);
     uint32_t MouseCalls() const { return mouseCalls_; }
+    // The user moves the pointer (x, y in the driver's pixels) and holds
+    // `buttons`; `events` says what happened (pc::mouse::kEvent*). The
+    // driver far-calls the program's event handler with the events it asked
+    // for, at once or, while the program holds interrupts off, as soon as
+    // it lets them in again.
+    void MoveMouse(uint16_t events, uint16_t buttons, uint16_t x, uint16_t y);
+    // The driver's own count of show and hide calls: 0 shown, below hidden.
+    int16_t MousePointerLevel() const { return pointerLevel_; }
+    platform::FarPtr MouseHandler() const { return mouseHandler_; }
+    uint16_t MouseHandlerEvents() const { return mouseHandlerEvents_; }
+    // How often the program has held interrupts off, and whether it does now.
+    uint32_t InterruptHolds() const { return interruptHolds_; }
+    bool InterruptsHeld() const { return interruptsHeld_; }
+    uint16_t HoldInterrupts();
+    void ResumeInterrupts(uint16_t heldFlags);
     // An XMS driver: its largest free block and total free memory, in KB.
     void InstallXms(uint16_t largestFreeKb, uint16_t totalFreeKb);
     // QEMM's device QEMM386$, which DOS can open.
@@ -202,6 +217,11 @@ public:
     // a program that waits, and types its keys then.
     using Watcher = std::function<void()>;
     void WatchKeyboardPolls(Watcher watcher);
+    // A 101-key keyboard's BIOS (the default) answers AH 10h, 11h and 12h and
+    // gives the grey cursor keys character code E0h there; an older one
+    // leaves those calls' registers as they were. Either way AH 00h and 01h
+    // give the grey keys character code 0.
+    void SetEnhancedKeyboard(bool present) { enhancedKeyboard_ = present; }
     FileSystem& Files() { return *files_; }
 
     // A service reached through `address`, e.g. a driver's entry point.
@@ -351,6 +371,7 @@ private:
     uint32_t consoleWrites_ = 0, breakAtWrite_ = 0;
     std::deque<uint16_t> pendingKeys_;
     std::deque<uint16_t> lateKeys_;
+    bool enhancedKeyboard_ = true;
     Watcher pollWatcher_;
     std::vector<std::string> environment_{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::string programPath_ = "C:\\TOOL.EXE";
@@ -386,6 +407,17 @@ private:
     MouseSetup mouse_;
     uint32_t mouseCalls_ = 0;
     size_t mouseStatesRead_ = 0;
+    uint16_t mouseX_ = 320, mouseY_ = 100, mouseButtons_ = 0;
+    int16_t pointerLevel_ = -1;
+    platform::FarPtr mouseHandler_{0, 0};
+    uint16_t mouseHandlerEvents_ = 0;
+    struct MouseEventCall {
+        uint16_t events, buttons, x, y;
+    };
+    std::deque<MouseEventCall> heldMouseEvents_;
+    uint32_t interruptHolds_ = 0;
+    bool interruptsHeld_ = false;
+    void CallMouseHandler(const MouseEventCall& call);
     bool xmsInstalled_ = false;
     bool desqView_ = false;
     uint16_t desqViewVersion_ = 0;

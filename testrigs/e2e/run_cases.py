@@ -45,7 +45,7 @@ STEP_KEYS = {"mark", "wait", "screen", "screen_attr", "any", "changed", "press",
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
 # of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
 VPC_PROGRAMS = ({p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()}
-                - {"HOLDBOOT"}) | {"SCRPROBE", "WINPROBE", "DISKNEXT"}
+                - {"HOLDBOOT"}) | {"SCRPROBE", "WINPROBE", "KEYPROBE", "DISKNEXT"}
 SHELL_SIGNS = "<>|"  # redirection and pipes, which only a command interpreter follows
 TYPE_AHEAD = 15     # keys the BIOS buffer holds
 LATE_KEYS = 32      # keys LATEKEY holds

@@ -15,7 +15,9 @@ bool EquipFpuBit;
 uint16_t SerialCount;
 uint16_t HardDiskCount;
 uint16_t JoystickCount;
+namespace rigscan {
 bool MousePresent;
+}  // namespace rigscan
 uint16_t MouseButtons;
 uint8_t MouseVerMajor, MouseVerMinor;
 uint8_t MouseIrq, MouseTypeCode;

@@ -15,7 +15,12 @@ extern bool EquipFpuBit;
 extern uint16_t SerialCount;
 extern uint16_t HardDiskCount;
 extern uint16_t JoystickCount;
+// In a namespace: the host tests link every tool into one program, beside
+// the screen library's mouse module and its MousePresent.
+namespace rigscan {
 extern bool MousePresent;
+}  // namespace rigscan
+using rigscan::MousePresent;
 extern uint16_t MouseButtons;
 extern uint8_t MouseVerMajor, MouseVerMinor;
 extern uint8_t MouseIrq, MouseTypeCode;
