@@ -46,3 +46,4 @@ DosMouseEventEntry:
         .balign 2
         .skip   256
 MouseEventStackTop:
+        .section .note.GNU-stack,"",@progbits
