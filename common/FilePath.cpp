@@ -41,7 +41,7 @@ bool IsRoot(const ShortStr& path) { return path.Length() == 3 && path[2] == ':' 
 bool AnyEntry(const ShortStr& filespec) {
     dosfile::FindRecord record;
     bool found = dosfile::FindFirst(filespec, kOrdinaryFiles, record) == 0;
-    FileFoundAttributes = record.attributes;
+    FileFoundAttributes = found ? record.attributes : 0;
     return found;
 }
 

@@ -509,6 +509,7 @@ constexpr uint8_t kStore = 0x05;  // CX: scan code high, character low; into the
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kTab = 0x09;
 // The character code of an extended key, whose scan code says which it is.
 constexpr uint8_t kExtended = 0x00;
 // The enhanced services' character code of the extra keys of a 101-key

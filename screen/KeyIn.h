@@ -4,24 +4,27 @@
 #pragma once
 
 #include "base/Types.h"
+#include "platform/Pc.h"
 
 // An ordinary key's character code, or 128 plus an extended key's scan code.
 using KeyStroke = uint8_t;
 namespace keystroke {
-constexpr KeyStroke kTab = 9;
-constexpr KeyStroke kEnter = 13;
-constexpr KeyStroke kEsc = 27;
 constexpr KeyStroke kExtendedBase = 128;
-constexpr KeyStroke kShiftTab = 143;
-constexpr KeyStroke kF1 = 187;
-constexpr KeyStroke kHome = 199;
-constexpr KeyStroke kUp = 200;
-constexpr KeyStroke kPgUp = 201;
-constexpr KeyStroke kLeft = 203;
-constexpr KeyStroke kRight = 205;
-constexpr KeyStroke kEnd = 207;
-constexpr KeyStroke kDown = 208;
-constexpr KeyStroke kPgDn = 209;
+constexpr KeyStroke Extended(uint8_t scanCode) { return KeyStroke(kExtendedBase + scanCode); }
+constexpr KeyStroke kTab = pc::keyboard::kTab;
+constexpr KeyStroke kEnter = pc::keyboard::kEnter;
+constexpr KeyStroke kEsc = pc::keyboard::kEscape;
+constexpr KeyStroke kShiftTab = Extended(pc::keyboard::scan::kTab);
+constexpr KeyStroke kF1 = Extended(pc::keyboard::scan::kF1);
+constexpr KeyStroke kHome = Extended(pc::keyboard::scan::kHome);
+constexpr KeyStroke kUp = Extended(pc::keyboard::scan::kUp);
+constexpr KeyStroke kPgUp = Extended(pc::keyboard::scan::kPageUp);
+constexpr KeyStroke kLeft = Extended(pc::keyboard::scan::kLeft);
+constexpr KeyStroke kRight = Extended(pc::keyboard::scan::kRight);
+constexpr KeyStroke kEnd = Extended(pc::keyboard::scan::kEnd);
+constexpr KeyStroke kDown = Extended(pc::keyboard::scan::kDown);
+constexpr KeyStroke kPgDn = Extended(pc::keyboard::scan::kPageDown);
+static_assert(kShiftTab == 143 && kF1 == 187 && kHome == 199 && kPgDn == 209, "the dialogs' key codes");
 }  // namespace keystroke
 
 extern uint8_t ReadFn;      // interrupt 16h services in use

@@ -239,7 +239,7 @@ void GetInput() {
     }
     if (InputState == kInputKey) {
         InputKey = KeyRead();
-        if (InputKey == 0) InputKey = KeyStroke(KeyRead() + keystroke::kExtendedBase);
+        if (InputKey == 0) InputKey = keystroke::Extended(KeyRead());
         if (MousePresent && EnterPicksZone && InputKey == keystroke::kEnter) {
             uint16_t column = PixelToColumn(MouseX), row = PixelToRow(MouseY);
             for (const HotZone& zone : zones) {
