@@ -163,4 +163,132 @@ TEST(ButtonBarTest, KeysMoveTheFocusChooseAButtonOrEndTheDialog) {
     }
 }
 
+// OK's interior is columns 26-35 of row 11, CANCEL's 50-59; their frames
+// are a column wider each side, from row 10 to 12.
+TEST(ButtonBarTest, AClickChoosesTheButtonUnderItARightClickIsEscAndEnterMeansTheFocus) {
+    enum class Act { Click, RightClick, Enter, Type };
+    struct Step {
+        Act act;
+        uint16_t column, row;  // of the pointer
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        KeyStroke inputKey;
+        int16_t focused;
+    } cases[] = {
+        {"a click on OK", {{Act::Click, 26, 11}}, 'O', 1},
+        {"a click on CANCEL", {{Act::Click, 59, 11}}, keystroke::kEsc, 2},
+        {"between the buttons, then on CANCEL", {{Act::Click, 40, 11}, {Act::Click, 55, 11}}, keystroke::kEsc, 2},
+        {"on a frame, then on OK", {{Act::Click, 25, 11}, {Act::Click, 30, 10}, {Act::Click, 30, 11}}, 'O', 1},
+        {"a right click anywhere", {{Act::RightClick, 5, 20}}, keystroke::kEsc, 2},
+        {"Enter over CANCEL means the focus", {{Act::Enter, 55, 11}}, 'O', 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRig rig;
+        for (const Step& step : c.steps) {
+            switch (step.act) {
+                case Act::Click: rig.Click(step.column, step.row); break;
+                case Act::RightClick: rig.RightClick(step.column, step.row); break;
+                default:
+                    rig.Then([&rig, step] {
+                        rig.MoveTo(step.column, step.row, 0);
+                        rig.machine.TypeKeys({key::kEnter});
+                    });
+            }
+        }
+        KeyStroke inputKey = 0;
+        int16_t focused = -1;
+        rig.Run([&] {
+            OpenTheBox();
+            ButtonBar* bar = ButtonBar::Init("OC", 'O');
+            bar->Run();
+            inputKey = InputKey;
+            focused = bar->Focused;
+            ButtonBar::Free(bar);
+        });
+        EXPECT_EQ(int(inputKey), int(c.inputKey));
+        EXPECT_EQ(focused, c.focused);
+    }
+}
+
+// What the program around a dialog holds and must find again.
+struct Surroundings {
+    std::string screen, attributes;
+    uint8_t attr = 0;
+    uint16_t winMin = 0, winMax = 0;
+    uint8_t col = 0, row = 0;
+    std::vector<uint8_t> zones;
+    bool enterPicksZone = false;
+    int16_t mouseLevel = 0, driverLevel = 0;
+    bool operator==(const Surroundings& o) const {
+        return screen == o.screen && attributes == o.attributes && attr == o.attr && winMin == o.winMin &&
+               winMax == o.winMax && col == o.col && row == o.row && zones == o.zones &&
+               enterPicksZone == o.enterPicksZone && mouseLevel == o.mouseLevel && driverLevel == o.driverLevel;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Surroundings& s) {
+    return out << s.screen << s.attributes << "attribute " << int(s.attr) << ", window " << s.winMin << "-" << s.winMax
+               << ", cursor " << int(s.col) << "," << int(s.row) << ", EnterPicksZone " << s.enterPicksZone
+               << ", pointer " << s.mouseLevel << " (driver " << s.driverLevel << ")";
+}
+Surroundings Take(vpc::VirtualPc& machine) {
+    Surroundings s;
+    s.screen = screen_text::Rows(machine, 1, 25);
+    std::map<uint8_t, char> everyAttribute;
+    for (int a = 0; a < 256; ++a) everyAttribute[uint8_t(a)] = char('!' + a % 90);
+    s.attributes = screen_text::Attributes(machine, everyAttribute, 1, 25);
+    s.attr = ScrAttr;
+    s.winMin = ScrWinMin;
+    s.winMax = ScrWinMax;
+    s.col = ScrCol();
+    s.row = ScrRow();
+    s.zones.resize(kHotZoneBytes);
+    SaveHotZones(s.zones.data());
+    s.enterPicksZone = EnterPicksZone;
+    s.mouseLevel = MouseLevel;
+    s.driverLevel = machine.MousePointerLevel();
+    return s;
+}
+
+TEST(ButtonBarTest, RunLeavesScreenAttributeZonesEnterPickingCursorAndPointerAsItFoundThem) {
+    struct Case {
+        const char* name;
+        bool pointerShown, enterPicksZone;
+        bool viaHelp;  // the dialog ends after its help procedure ran
+    } cases[] = {
+        {"pointer shown", true, true, false},
+        {"pointer hidden, Enter picking off", false, false, false},
+        {"after the help procedure", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRig rig;
+        Surroundings before, after;
+        bool enterPickingDuring = true;
+        rig.Then([&] { enterPickingDuring = EnterPicksZone; });
+        if (c.viaHelp) rig.Type(key::kF1);
+        rig.Type(Key(scan::kTab, '\t'));
+        rig.Type(key::kEnter);
+        rig.Run([&] {
+            MouseInit();
+            if (c.pointerShown) MouseShow();
+            EnterPicksZone = c.enterPicksZone;
+            OpenTheBox();
+            ScrGoto(5, 3);
+            ScrAttr = Attr(colour::kYellow, colour::kRed);
+            SetHotZone(1, 1, 4, 1, 1, 'q');
+            SetHotZone(2, 10, 12, 2, 2, 'r');
+            before = Take(rig.machine);
+            ButtonBar* bar = Build(c.viaHelp ? Bar::HelpCancel : Bar::YesNoCancel, c.viaHelp ? 'H' : 'Y');
+            bar->Run();
+            after = Take(rig.machine);
+            ButtonBar::Free(bar);
+        });
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(enterPickingDuring);
+    }
+}
+
 }  // namespace
