@@ -345,12 +345,22 @@ TEST(PickListTest, ResultsCarryTheDataStringOnlyWhereTheChosenItemHasOne) {
 }
 
 TEST(PickListTest, AnEmptyListReturnsAtOnceAndF1CallsTheHelpProcedureWithZero) {
+    // No step given: it must not wait. The box says "Please Wait..." (row
+    // 11, from column 30) until Run, which clears it.
     DialogRig empty;
-    ListRun none;
-    none.items = 0;
-    RunList(empty, none);  // no step given: it must not wait
-    EXPECT_EQ(none.pickIndex, 0);
-    EXPECT_EQ(none.pickText, "");
+    std::string waiting, cleared;
+    uint16_t index = 0xFFFF;
+    empty.Run([&] {
+        PickList* list = PickList::Init(0, 3, 0, 21, "Topics", nullptr);
+        waiting = screen_text::Rows(empty.machine, 11, 11, 16, 59);
+        list->Run();
+        index = PickIndex;
+        cleared = screen_text::Rows(empty.machine, 11, 11, 16, 59);
+        list->Done();
+    });
+    EXPECT_EQ(waiting, "              Please Wait...                \n");
+    EXPECT_EQ(cleared, std::string(44, ' ') + "\n");
+    EXPECT_EQ(index, 0);
 
     helpCalls.clear();
     DialogRig rig;
@@ -444,7 +454,8 @@ TEST(PickListTest, DraggingTheBarOntoTheFrameScrollsWithPausesOf300200And100MsTh
     } cases[] = {
         {"onto the frame row above", 13, {}, 1, ListRow(0), 1, 5, {300, 200, 100, 0}, 8},
         {"onto the frame row below", 0, {kEnd}, 12, ListRow(13), 12, 5, {300, 200, 100, 0}, 17},
-        {"within the list, no pauses", 0, {}, 1, ListRow(4), 4, 1, {}, 4},
+        {"down within the list, no pauses", 0, {}, 1, ListRow(4), 4, 1, {}, 4},
+        {"up within the list, no pauses", 4, {}, 4, ListRow(1), 1, 1, {}, 1},
         {"off the list's columns, nothing", 0, {}, 1, {60, 7}, 0, 0, {}, 1},
     };
     for (const Case& c : cases) {
