@@ -2,6 +2,7 @@
 // keys and clicks that move through it, dragging the selection bar with its
 // pauses timed on the machine's clock, the results it leaves, NoHelpBox, and
 // what Done puts back.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ namespace scan = pc::keyboard::scan;
 
 constexpr uint8_t Attr(uint8_t fore, uint8_t back) { return uint8_t(back << attribute::kBackgroundShift | fore); }
 const std::map<uint8_t, char> kLegend = {
-    {Attr(colour::kWhite, colour::kBlue), 'b'},   {Attr(colour::kWhite, colour::kCyan), 'S'},  // bar or frame
+    // S: the selection bar, and a button's frame.
+    {Attr(colour::kWhite, colour::kBlue), 'b'},   {Attr(colour::kWhite, colour::kCyan), 'S'},
     {Attr(colour::kWhite, colour::kBlack), 'r'},  {Attr(colour::kBlue, colour::kGreen), 'g'},
     {Attr(colour::kWhite, colour::kGreen), 'o'},  {Attr(colour::kYellow, colour::kBlue), 'y'},
     {Attr(colour::kLightGrey, colour::kBlack), '.'}, {Attr(colour::kWhite, colour::kRed), 'a'},
@@ -619,6 +621,35 @@ TEST(PickListTest, DoneLeavesScreenColoursCursorZonesEnterPickingAndPointerAsIni
         EXPECT_FALSE(enterPickingDuring);
         EXPECT_EQ(enterPickingAfterRun, c.enterPicksZone) << "Run puts it back";
         EXPECT_EQ(levelAfterRun, -1) << "Run leaves the pointer hidden for Done";
+    }
+}
+
+TEST(PickListTest, ZeroCoordinatesTakeTheDefaultsTheRightAndBottomOnesFromTheFinalLeftAndTop) {
+    struct Case {
+        uint8_t x1, y1, x2, y2;
+        uint8_t boxX1, boxY1, boxX2, boxY2, rowsPerPage;
+    } cases[] = {
+        {0, 0, 0, 0, 15, 4, 60, 21, 11},
+        {20, 6, 0, 0, 20, 6, 65, 23, 11},
+        {0, 2, 70, 0, 15, 2, 70, 19, 11},
+        {5, 3, 75, 24, 5, 3, 75, 24, 15},
+    };
+    for (const Case& c : cases) {
+        DialogRig rig;
+        uint8_t box[5] = {};
+        std::string corner;
+        rig.Run([&] {
+            PickList* list = PickList::Init(c.x1, c.y1, c.x2, c.y2, "T", nullptr);
+            const uint8_t seen[5] = {list->X1, list->Y1, list->X2, list->Y2, list->RowsPerPage};
+            std::copy(std::begin(seen), std::end(seen), box);
+            corner = screen_text::Rows(rig.machine, list->Y1, list->Y1, list->X1, list->X1);
+            list->Done();
+        });
+        const uint8_t expected[5] = {c.boxX1, c.boxY1, c.boxX2, c.boxY2, c.rowsPerPage};
+        EXPECT_TRUE(std::equal(std::begin(box), std::end(box), std::begin(expected)))
+            << int(c.x1) << "," << int(c.y1) << "," << int(c.x2) << "," << int(c.y2) << " gave " << int(box[0])
+            << "," << int(box[1]) << "," << int(box[2]) << "," << int(box[3]) << " rows " << int(box[4]);
+        EXPECT_EQ(corner, "╓\n");
     }
 }
 
