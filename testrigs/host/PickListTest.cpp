@@ -500,7 +500,9 @@ TEST(PickListTest, DraggingTheBarOntoTheFrameScrollsWithPausesOf300200And100MsTh
             EXPECT_NEAR(double(microseconds), pauses.back() * 1000.0, 100.0) << "pause " << i;
         }
         EXPECT_EQ(pauses, c.pausesMs);
-        if (!changedAt.empty()) EXPECT_LT(changedAt[0] - pressedAt, 1000u) << "the first step comes at once";
+        if (!changedAt.empty()) {
+            EXPECT_LT(changedAt[0] - pressedAt, 1000u) << "the first step comes at once";
+        }
         EXPECT_EQ(run.pickIndex, c.index);
     }
 }
@@ -533,7 +535,9 @@ TEST(PickListTest, ZonesAreTheRowsThenTheLabels) {
     std::string rows;
     for (int i = 1; i <= 12; ++i) {
         rows += "30-44," + std::to_string(4 + i) + ":" + std::to_string(256 - i) + " ";
-        if (i == 8) EXPECT_EQ(last, rows + kLabels);
+        if (i == 8) {
+            EXPECT_EQ(last, rows + kLabels);
+        }
     }
     EXPECT_EQ(first, rows + kLabels);
 }
@@ -554,12 +558,12 @@ TEST(PickListTest, ItemsAndDataOfferedBelow10240FreeBytesAreDropped) {
         list->SetItemData("first");
         // Exactly 10240 bytes in the largest block: the next item still
         // comes in, and takes them below the limit.
-        while (runtime::LargestFreeBlock() > 10240) {
-            uint32_t over = runtime::LargestFreeBlock() - 10240;
-            runtime::HeapAllocate(uint16_t(over > 0xFFF0 ? 0xFFF0 : over));
+        while (runtime::LargestNearBlock() > 10240) {
+            uint32_t over = runtime::LargestNearBlock() - 10240;
+            runtime::NearAllocate(uint16_t(over > 0xFFF0 ? 0xFFF0 : over));
         }
         list->AddItem("Topic 02");
-        freeAfterAdding = runtime::LargestFreeBlock();
+        freeAfterAdding = runtime::LargestNearBlock();
         list->SetItemData("dropped");
         list->AddItem("Topic 03");
         count = list->ItemCount;
