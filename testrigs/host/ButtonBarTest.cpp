@@ -213,45 +213,6 @@ TEST(ButtonBarTest, AClickChoosesTheButtonUnderItARightClickIsEscAndEnterMeansTh
     }
 }
 
-// What the program around a dialog holds and must find again.
-struct Surroundings {
-    std::string screen, attributes;
-    uint8_t attr = 0;
-    uint16_t winMin = 0, winMax = 0;
-    uint8_t col = 0, row = 0;
-    std::vector<uint8_t> zones;
-    bool enterPicksZone = false;
-    int16_t mouseLevel = 0, driverLevel = 0;
-    bool operator==(const Surroundings& o) const {
-        return screen == o.screen && attributes == o.attributes && attr == o.attr && winMin == o.winMin &&
-               winMax == o.winMax && col == o.col && row == o.row && zones == o.zones &&
-               enterPicksZone == o.enterPicksZone && mouseLevel == o.mouseLevel && driverLevel == o.driverLevel;
-    }
-};
-std::ostream& operator<<(std::ostream& out, const Surroundings& s) {
-    return out << s.screen << s.attributes << "attribute " << int(s.attr) << ", window " << s.winMin << "-" << s.winMax
-               << ", cursor " << int(s.col) << "," << int(s.row) << ", EnterPicksZone " << s.enterPicksZone
-               << ", pointer " << s.mouseLevel << " (driver " << s.driverLevel << ")";
-}
-Surroundings Take(vpc::VirtualPc& machine) {
-    Surroundings s;
-    s.screen = screen_text::Rows(machine, 1, 25);
-    std::map<uint8_t, char> everyAttribute;
-    for (int a = 0; a < 256; ++a) everyAttribute[uint8_t(a)] = char('!' + a % 90);
-    s.attributes = screen_text::Attributes(machine, everyAttribute, 1, 25);
-    s.attr = ScrAttr;
-    s.winMin = ScrWinMin;
-    s.winMax = ScrWinMax;
-    s.col = ScrCol();
-    s.row = ScrRow();
-    s.zones.resize(kHotZoneBytes);
-    SaveHotZones(s.zones.data());
-    s.enterPicksZone = EnterPicksZone;
-    s.mouseLevel = MouseLevel;
-    s.driverLevel = machine.MousePointerLevel();
-    return s;
-}
-
 TEST(ButtonBarTest, RunLeavesScreenAttributeZonesEnterPickingCursorAndPointerAsItFoundThem) {
     struct Case {
         const char* name;
