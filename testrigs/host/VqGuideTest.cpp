@@ -72,6 +72,7 @@ protected:
     void WriteHelp(const std::string& text, const std::string& name = "C:\\VQGUIDE.HLP") {
         rig.machine.Files().AddFile(name, text);
     }
+    void Then(std::function<void()> step) { rig.Then(std::move(step)); }
     void Look(std::string& screen, uint8_t top = 1, uint8_t bottom = 25) { rig.Look(screen, top, bottom); }
     void LookAttributes(std::string& screen, uint8_t top = 1, uint8_t bottom = 25) {
         rig.LookAttributes(screen, kLegend, top, bottom);
@@ -294,6 +295,160 @@ TEST_F(VqGuideTest, AHelpPageHoldsNineLinesAndMoreThenTheLastPageSaysEndOfHelpWi
         << "CANCEL has the focus once the end is shown";
     EXPECT_EQ(pastTheEnd, last);
     EXPECT_EQ(backAgain, second);
+}
+TEST_F(VqGuideTest, WithoutATopicTheListOpensOverMainShrunkToFiveRowsAndF1ShowsItsHelp) {
+    WriteHelp(FiveTopics());
+    std::string list, listAttributes, help, helpAttributes, afterHelp, start;
+    Look(list, 6, 19);
+    LookAttributes(listAttributes, 7, 19);
+    rig.Type(key::kF1);
+    Look(help, 7, 17);
+    LookAttributes(helpAttributes, 8, 17);
+    rig.Type(key::kEnter);  // OK
+    Look(afterHelp, 6, 19);
+    rig.Type(key::kEsc);  // the list, and with it the viewer
+    Look(start, 9, 9);
+    rig.Type(key::kEsc);
+    EXPECT_EQ(Start(""), 0);
+    const std::string kList =
+        "░░░░║                           Main line 1                               ║░░░░░\n"
+        "░░░░║         ╓───Help Topics──────────────────────────────╖              ║░░░░░\n"
+        "░░░░║         ║          ┌─────────────────────┐           ║              ║░░░░░\n"
+        "░░░░║         ║          │ Main help screen    │           ║              ║░░░░░\n"
+        "░░░░║         ║          │ Copying files       │           ║              ║░░░░░\n"
+        "░░░░║         ║          │ Waiting for a time  │           ║              ║░░░░░\n"
+        "░░░░║         ║          │ Disk figures        │           ║              ║░░░░░\n"
+        "░░░░║         ║          │ Exit codes          │           ║              ║░░░░░\n"
+        "░░░░║         ║          └─────────────────────┘           ║              ║░░░░░\n"
+        "░░░░║         ║            Home    Ok    Cancel            ║   [More...]  ║░░░░░\n"
+        "░░░░║         ║                                            ║              ║░░░░░\n"
+        "░░░░║         ║            End    Help   ↑   ↓             ║              ║░░░░░\n"
+        "░░░░║         ╚════════════════════════════════════════════╝              ║░░░░░\n"
+        "░░░░║                                                                     ║░░░░░\n";
+    EXPECT_EQ(list, kList) << "the box (15, 7, 60, 18): no separator, no marker, no PgUp or PgDn";
+    std::string rows = "ddd.ydddddddd.ddddddddddddFFFFFFFFFFFFFFFFFFFFFdddddddddddddddddddddddddddyddddd\n";
+    std::string plain = "ddd.ydddddddd.ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddyddddd\n";
+    EXPECT_EQ(listAttributes,
+              "ddd.ydddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddyddddd\n" + plain +
+                  "ddd.ydddddddd.ddddddddddddcccccccccccccccccccccdddddddddddddddddddddddddddyddddd\n" + rows + rows +
+                  rows + rows + plain +
+                  "ddd.ydddddddd.ddddddddddddbbbbbbdGGGGGGdbbbbbbbbddddddddddddddddddddddddddyddddd\n" + plain +
+                  "ddd.ydddddddd.ddddddddddddbbbbbbdbbbbbbdbbbdbbbdddddddddddddddddddddddddddyddddd\n" + plain +
+                  "ddd.ydddddddd..............................................dddddddddddddddyddddd\n");
+    EXPECT_EQ(help,
+              "░░░░║         ╓───Help Topics──────────────────────────────╖              ║░░░░░\n"
+              "░░░░║         ║    ╓───Help Topic List Help───────────╖    ║              ║░░░░░\n"
+              "░░░░║         ║    ║                                  ║    ║              ║░░░░░\n"
+              "░░░░║         ║    ║   Select a topic from the list   ║    ║              ║░░░░░\n"
+              "░░░░║         ║    ║                                  ║    ║              ║░░░░░\n"
+              "░░░░║         ║    ║            ╔══════════╗          ║    ║              ║░░░░░\n"
+              "░░░░║         ║    ║            ║    OK    ║          ║    ║              ║░░░░░\n"
+              "░░░░║         ║    ║            ╚══════════╝          ║    ║              ║░░░░░\n"
+              "░░░░║         ║    ║                                  ║    ║   [More...]  ║░░░░░\n"
+              "░░░░║         ║    ╚══════════════════════════════════╝    ║              ║░░░░░\n"
+              "░░░░║         ║            End    Help   ↑   ↓             ║              ║░░░░░\n");
+    std::string green = "ddd.ydddddddd.dddd.GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGdddddddddddddddddddyddddd\n";
+    EXPECT_EQ(helpAttributes,
+              "ddd.ydddddddd.dddddGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGdddddddddddddddddddyddddd\n" + green + green + green +
+                  "ddd.ydddddddd.dddd.GGGGGGGGGGGGGccccccccccccGGGGGGGGGGGdddddddddddddddddddyddddd\n"
+                  "ddd.ydddddddd.dddd.GGGGGGGGGGGG.ckFFFFFFFFkcGGGGGGGGGGGdddddddddddddddddddyddddd\n"
+                  "ddd.ydddddddd.dddd.GGGGGGGGGGGG.ccccccccccccGGGGGGGGGGGdddddddddddddddddddyddddd\n"
+                  "ddd.ydddddddd.dddd.GGGGGGGGGGGG............GGGGGGGGGGGGdddddddddddddddddddyddddd\n" + green +
+                  "ddd.ydddddddd.dddd....................................ddddddddddddddddddddyddddd\n");
+    EXPECT_EQ(afterHelp, kList);
+    EXPECT_EQ(start, "░░░░░░░░░╓───Press F1 or click \"HELP\" for help on \"Main\"─────────────╖░░░░░░░░░░\n")
+        << "Esc in the list closes the viewer";
+}
+
+TEST_F(VqGuideTest, ATopicChosenInTheListIsReadAndShownAndTheListReopensAtIt) {
+    WriteHelp(FiveTopics());
+    std::string clock, again, againAttributes;
+    const uint16_t kDown = Extended(scan::kDown);
+    rig.Type(kDown);
+    Then([&] {
+        rig.machine.TypeKeys({kDown, key::kEnter});
+        // Read afresh: the file as it is now.
+        rig.machine.Files().Remove("C:\\VQGUIDE.HLP");
+        std::string text = FiveTopics();
+        WriteHelp(text.replace(text.find("Tick."), 5, "Tick.\r\nTicking."));
+    });
+    Look(clock, 5, 8);
+    rig.Type(kT);
+    Look(again, 9, 13);
+    LookAttributes(againAttributes, 9, 13);
+    rig.Type(key::kEsc);
+    rig.Type(key::kEsc);
+    EXPECT_EQ(Start(""), 0);
+    EXPECT_EQ(clock,
+              "░░░░╓───Waiting for a time────────────────────────────────────────────────╖░░░░░\n"
+              "░░░░║                             Tick.                                   ║░░░░░\n"
+              "░░░░║                             Ticking.                                ║░░░░░\n"
+              "░░░░║                                                                     ║░░░░░\n");
+    EXPECT_EQ(again,
+              "░░░░║         ║          │ Main help screen    │           ║              ║░░░░░\n"
+              "░░░░║         ║          │ Copying files       │           ║              ║░░░░░\n"
+              "░░░░║         ║          │ Waiting for a time  │           ║              ║░░░░░\n"
+              "░░░░║         ║          │ Disk figures        │           ║              ║░░░░░\n"
+              "░░░░║         ║          │ Exit codes          │           ║              ║░░░░░\n");
+    EXPECT_EQ(againAttributes.substr(81 * 2 + 26, 21), std::string(21, 'c')) << againAttributes;
+}
+
+// 50 topics, one with a title too long for the box: the box widens to
+// columns 5-70 and its items are cut to 60 characters.
+std::string FiftyTopics() {
+    std::vector<std::string> lines = {"\\\\HELPFILE//"};
+    for (int i = 1; i <= 50; ++i) {
+        std::string title = "Topic " + std::to_string(i);
+        if (i == 7) title += " with a title long enough to widen the list box of topics";
+        lines.insert(lines.end(), {".T" + std::to_string(i) + " " + title, "Text of topic " + std::to_string(i)});
+    }
+    return HelpFile(lines);
+}
+
+std::string ListPage(int first, int last, const std::string& marker) {
+    std::string rows;
+    for (int i = first; i < first + 11; ++i) {
+        std::string text = i > last ? "" : i == 7 ? "Topic 7 with a title long enough to widen the list box of t" : "Topic " + std::to_string(i);
+        text.resize(61, ' ');
+        rows += "░░░░║│ " + text + "│║" + (i == first + 9 ? "p]  " : "    ") + "║░░░░░\n";
+    }
+    std::string edge;
+    for (size_t i = 0; i < 62 - marker.size() - 1; ++i) edge += "─";
+    return rows + "░░░░║└" + edge + marker + "─┘║    ║░░░░░\n";
+}
+
+TEST_F(VqGuideTest, ALongListPagesWithMoreAndEndOfListAndHomeAndEndGoToThePageThenTheList) {
+    WriteHelp(FiftyTopics());
+    const uint16_t kEnd = Extended(scan::kEnd), kHome = Extended(scan::kHome);
+    std::string frame, first, lastOnly, second, firstAgain, labels, selected;
+    Look(frame, 4, 5);
+    Look(first, 6, 17);
+    Look(labels, 18, 20);
+    rig.Type(kEnd);
+    LookAttributes(selected, 16, 16);
+    rig.Type(kEnd);
+    Look(lastOnly, 6, 17);
+    rig.Type(kHome);
+    rig.Type(kPgDn);
+    Look(second, 6, 17);
+    rig.Type(kPgUp);
+    Look(firstAgain, 6, 17);
+    rig.Type(key::kEsc);
+    rig.Type(key::kEsc);
+    EXPECT_EQ(Start(""), 0);
+    EXPECT_EQ(frame,
+              "░░░░╓───Help Topics──────────────────────────────────────────────────╖░░░░░░░░░░\n"
+              "░░░░║┌──────────────────────────────────────────────────────────────┐║────╖░░░░░\n");
+    EXPECT_EQ(first, ListPage(1, 50, "[More...]"));
+    EXPECT_EQ(labels,
+              "░░░░║                   PgUp   Home    Ok    Cancel                  ║    ║░░░░░\n"
+              "░░░░║                                                                ║    ║░░░░░\n"
+              "░░░░║                   PgDn   End    Help   ↑   ↓                   ║════╝░░░░░\n");
+    EXPECT_EQ(selected, "ddd.ddccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccddddddyddddd\n")
+        << "End selects the page's last row";
+    EXPECT_EQ(lastOnly, ListPage(50, 50, "[End of List]")) << "End again: a page of the last topic alone";
+    EXPECT_EQ(second, ListPage(12, 50, "[More...]")) << "Home from row 1 went to the first topic";
+    EXPECT_EQ(firstAgain, ListPage(1, 50, "[More...]"));
 }
 //@@TESTS@@
 }  // namespace
