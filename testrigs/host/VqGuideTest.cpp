@@ -720,5 +720,4 @@ TEST_F(VqGuideTest, DISABLED_AListOf120TopicsHoldsTheFirst101) {
     EXPECT_EQ(Start(""), 0);
     EXPECT_EQ(last, "░░░░║         ║          │ Topic 101 ");
 }
-//@@TESTS@@
 }  // namespace
