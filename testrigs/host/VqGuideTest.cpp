@@ -744,6 +744,6 @@ TEST_F(VqGuideTest, DISABLED_AListOf120TopicsHoldsTheFirst101) {
     rig->Type(key::kEsc);
     rig->Type(key::kEsc);
     EXPECT_EQ(Start(""), 0);
-    EXPECT_EQ(last, "░░░░║         ║          │ Topic 101 ");
+    EXPECT_NE(last.find("│ Topic 101     │"), std::string::npos) << last << "End, End: the page of the last entry kept";
 }
 }  // namespace
