@@ -730,6 +730,17 @@ TEST_F(VqGuideTest, TheTopicListIsReadOnceAViewingAndAfreshTheNextTime) {
     EXPECT_EQ(nextViewing, "░░░░║         ║          │ Added meanwhile     │           ║              ║░░░░░\n");
 }
 
+// The topic index is read through a second open of the file; when that one
+// fails the program ends with the run time's report of the DOS error.
+TEST_F(VqGuideTest, AFileThatCannotBeOpenedForTheTopicListEndsTheProgramWithARunTimeError) {
+    WriteHelp(FiveTopics());
+    rig->machine.Files().FailCall(pc::dos::kOpen, pc::dos::kErrorAccessDenied, "VQGUIDE.HLP", 2);
+    EXPECT_EQ(Start(""), pc::dos::kErrorAccessDenied);
+    std::string output = rig->machine.StdOutBytes();
+    ASSERT_EQ(output.rfind(kBannerOutput + "Runtime error 5 at ", 0), 0u) << output;
+    EXPECT_EQ(output.size(), kBannerOutput.size() + std::string("Runtime error 5 at SSSS:OOOO.\r\n").size()) << output;
+}
+
 // Its list would hold the first 101 of 120 topics; the pick list's items
 // do not fit the near heap yet, and the run ends with run-time error 203.
 TEST_F(VqGuideTest, DISABLED_AListOf120TopicsHoldsTheFirst101) {
