@@ -7,13 +7,18 @@ set(VELQUOR_DIST_DIR "${CMAKE_BINARY_DIR}/dist" CACHE PATH "Where the .EXE files
 include_directories(${CMAKE_SOURCE_DIR})
 
 add_library(velquor_startup OBJECT platform/dos/Start.S)
-add_library(velquor_dos STATIC
+set(VELQUOR_DOS_SOURCES
     ${BASE_SOURCES} ${RUNTIME_SOURCES} ${COMMON_SOURCES} ${SCREEN_SOURCES}
     runtime/Memory.cpp
     platform/dos/Platform.cpp
     platform/dos/CpuProbe.S
     platform/dos/MouseEntry.cpp
     platform/dos/MouseEvent.S)
+add_library(velquor_dos STATIC ${VELQUOR_DOS_SOURCES})
+# The same library in the compiler's own form, for the programs that are
+# optimised as a whole with it at the link (velquor_whole_tool).
+add_library(velquor_dos_whole STATIC ${VELQUOR_DOS_SOURCES})
+target_compile_options(velquor_dos_whole PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-flto>)
 
 # velquor_dos_program(<NAME.EXE> <directory> <sources>...): one DOS program.
 function(velquor_dos_program program directory)
@@ -34,6 +39,17 @@ function(velquor_tool program)
     velquor_dos_program(${program} ${VELQUOR_DIST_DIR} ${ARGN})
 endfunction()
 
+# velquor_whole_tool(<NAME.EXE> <sources>...): as velquor_tool, with the
+# program and the library optimised together at the link (-flto): what the
+# program never reaches goes, what it calls from one place is folded in.
+function(velquor_whole_tool program)
+    velquor_tool(${program} ${ARGN})
+    get_filename_component(stem ${program} NAME_WE)
+    string(TOLOWER ${stem} target)
+    target_compile_options(${target} PRIVATE -flto)
+    set_target_properties(${target} PROPERTIES LINK_LIBRARIES velquor_dos_whole LINK_FLAGS -flto)
+endfunction()
+
 # velquor_asm_tool(<NAME.EXE> <source.S>): a program of the suite written in
 # assembly on DOS and the BIOS alone: no start-up code, no library.
 function(velquor_asm_tool program source)
@@ -41,7 +57,7 @@ function(velquor_asm_tool program source)
     string(TOLOWER ${stem} target)
     add_executable(${target} ${source})
     # Its code writes its own data: one segment for everything, as DOS loads it.
-    set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX LINK_FLAGS --no-warn-rwx-segments)
+    set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX LINK_FLAGS -Wl,--no-warn-rwx-segments)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VELQUOR_DIST_DIR}
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/mkexe.py
