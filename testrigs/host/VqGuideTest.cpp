@@ -741,9 +741,9 @@ TEST_F(VqGuideTest, AFileThatCannotBeOpenedForTheTopicListEndsTheProgramWithARun
     EXPECT_EQ(output.size(), kBannerOutput.size() + std::string("Runtime error 5 at SSSS:OOOO.\r\n").size()) << output;
 }
 
-// Its list would hold the first 101 of 120 topics; the pick list's items
-// do not fit the near heap yet, and the run ends with run-time error 203.
-TEST_F(VqGuideTest, DISABLED_AListOf120TopicsHoldsTheFirst101) {
+// The list holds the first 101 of 120 topics, all of them in the near heap
+// beside the index and the saved screens.
+TEST_F(VqGuideTest, AListOf120TopicsHoldsTheFirst101) {
     std::vector<std::string> lines = {"\\\\HELPFILE//"};
     for (int i = 1; i <= 120; ++i) lines.insert(lines.end(), {".T" + std::to_string(i) + " Topic " + std::to_string(i), "Text"});
     WriteHelp(HelpFile(lines));
