@@ -173,7 +173,7 @@ def explode(args):
 def help_file(topics, lines=15):
     """A help file of `topics` topics of `lines` lines each, every title
     naming its number so the list's rows can be told apart."""
-    text = ["\\HELPFILE// benchmark"]
+    text = ["\\\\HELPFILE// benchmark"]
     for number in range(1, topics + 1):
         text.append(f".T{number:03d} Benchmark topic {number:03d}")
         text += [f"Line {line:02d} of topic {number:03d}, as long as a help line often is." for line in range(lines)]

@@ -250,6 +250,7 @@ def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
         signals.close()
         return screens, held
     lines = _Lines(signals, process)
+    held = HoldResult() if steps else None  # reached: any trouble from here on is the monitor's own
     try:
         if steps:
             held = _hold(steps, lines, monitor, deadline)
