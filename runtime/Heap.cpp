@@ -116,6 +116,17 @@ uint32_t LargestFreeBlock() {
     return largest * pc::memory::kParagraphBytes;
 }
 
+uint32_t LargestNearBlock() {
+    uint32_t end = heapEnd < nearLimit ? heapEnd : nearLimit;
+    uint32_t largest = end > heapTop ? end - heapTop : 0;
+    for (uint16_t block = firstFree; block != 0 && block < nearLimit; block = Field(block, kNextField)) {
+        uint32_t size = Field(block, kSizeField);
+        if (uint32_t(block) + size > nearLimit) size = nearLimit - block;
+        if (size > largest) largest = size;
+    }
+    return largest * pc::memory::kParagraphBytes;
+}
+
 platform::FarPtr HeapTop() { return platform::FarPtr{0, heapTop}; }
 platform::FarPtr HeapEnd() { return platform::FarPtr{0, heapEnd}; }
 

@@ -20,6 +20,8 @@ void NearFree(void* block, uint16_t bytes);
 
 // The largest block that one request could get, in bytes.
 uint32_t LargestFreeBlock();
+// The same for a request of NearAllocate.
+uint32_t LargestNearBlock();
 
 // The first paragraph above everything handed out, and the end of the heap:
 // a child program can be given the memory between them.

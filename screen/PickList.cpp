@@ -20,6 +20,19 @@ using namespace pc::video::colour;
 // the program keeps room to work.
 constexpr uint32_t kItemReserve = 10240;
 
+uint8_t* KeepCounted(const ShortStr& text) {
+    auto* kept = static_cast<uint8_t*>(runtime::NearAllocate(uint16_t(text.Length() + 1)));
+    kept[0] = text.Length();
+    for (uint8_t i = 1; i <= text.Length(); ++i) kept[i] = uint8_t(text[i]);
+    return kept;
+}
+
+void FreeCounted(uint8_t* kept) {
+    if (kept != nullptr) runtime::NearFree(kept, uint16_t(kept[0] + 1));
+}
+
+ShortStr CountedText(const uint8_t* kept) { return ShortStr(reinterpret_cast<const char*>(kept + 1), kept[0]); }
+
 constexpr uint8_t kDefaultLeft = 15, kDefaultTop = 4, kDefaultWidth = 45, kDefaultHeight = 17;
 constexpr uint8_t kRowsBesideList = 5;   // the frame's two edges and the two lines of controls around a blank
 constexpr uint8_t kMinItemWidth = 13;    // "[End of List]" fits under the rows
@@ -109,10 +122,11 @@ PickList::PickList(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const ShortSt
 }
 
 void PickList::AddItem(const ShortStr& text) {
-    if (runtime::LargestFreeBlock() < kItemReserve) return;
+    if (runtime::LargestNearBlock() < kItemReserve) return;
     PickItem* item = new PickItem;
     item->Next = nullptr;
     item->Previous = nullptr;
+    item->Text = KeepCounted(text);
     item->Data = nullptr;
     ++ItemCount;
     if (FirstItem == nullptr) {
@@ -122,14 +136,13 @@ void PickList::AddItem(const ShortStr& text) {
         item->Previous = LastItem;
     }
     PageTop = LastItem = item;
-    item->Text = text;
     if (text.Length() > ItemWidth) ItemWidth = text.Length();
 }
 
 void PickList::SetItemData(const ShortStr& text) {
-    if (LastItem == nullptr || runtime::LargestFreeBlock() < kItemReserve) return;
-    if (LastItem->Data == nullptr) LastItem->Data = static_cast<ShortStr*>(runtime::NearAllocate(sizeof(ShortStr)));
-    *LastItem->Data = text;
+    if (LastItem == nullptr || runtime::LargestNearBlock() < kItemReserve) return;
+    FreeCounted(LastItem->Data);
+    LastItem->Data = KeepCounted(text);
 }
 
 void PickList::SetStart(uint16_t n) {
@@ -205,7 +218,7 @@ void PickList::DrawRow(uint8_t row) {
     ScrGoto(ListLeft, row);
     if (row == Selected) UseReverse(kWhite, kCyan);
     else UseNormal(kWhite, kBlack);
-    ScrWrite(ShortStr(" ").Append(LeftJustify(RowItem[row - 1]->Text, ItemWidth, ' ')).Append(' '));
+    ScrWrite(ShortStr(" ").Append(LeftJustify(CountedText(RowItem[row - 1]->Text), ItemWidth, ' ')).Append(' '));
     PopColour();
     MouseShow();
 }
@@ -284,8 +297,8 @@ void PickList::PageDown() {
 
 void PickList::Choose() {
     PickItem* item = RowItem[Selected - 1];
-    PickText = item->Text;
-    if (item->Data != nullptr) PickData = *item->Data;
+    PickText = CountedText(item->Text);
+    if (item->Data != nullptr) PickData = CountedText(item->Data);
     PickIndex = 1;
     for (PickItem* before = item->Previous; before != nullptr; before = before->Previous) ++PickIndex;
     Finished = true;
@@ -380,7 +393,8 @@ void PickList::Run() {
 void PickList::Done() {
     for (PickItem* item = FirstItem; item != nullptr;) {
         PickItem* next = item->Next;
-        if (item->Data != nullptr) runtime::NearFree(item->Data, sizeof(ShortStr));
+        FreeCounted(item->Text);
+        FreeCounted(item->Data);
         delete item;
         item = next;
     }

@@ -23,11 +23,13 @@ void ClearPick();
 // The help procedure of a list that has none: a box that says so, with OK.
 void NoHelpBox(uint8_t argument);
 
+// The texts are counted strings in blocks of their own length: a list of a
+// hundred items must fit the near heap beside everything else.
 struct PickItem : runtime::NearObject {
     PickItem* Next;
     PickItem* Previous;
-    ShortStr Text;
-    ShortStr* Data;  // a block of its own, or none
+    uint8_t* Text;
+    uint8_t* Data;  // none until SetItemData
 };
 
 constexpr uint8_t kMaxPageRows = 50;
@@ -40,8 +42,8 @@ public:
     // 0 coordinates take the defaults; help nullptr means NoHelpBox.
     static PickList* Init(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const ShortStr& title, HelpProcedure help);
 
-    // Items and data strings offered while the heap's largest free block is
-    // below 10240 bytes are dropped.
+    // Items and data strings offered while the near heap's largest free
+    // block is below 10240 bytes are dropped.
     virtual void AddItem(const ShortStr& text);
     virtual void SetItemData(const ShortStr& text);  // of the item added last
     virtual void SetStart(uint16_t n);  // ignored above ItemCount

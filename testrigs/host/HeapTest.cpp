@@ -75,6 +75,25 @@ TEST_F(HeapTest, NearBlocksStayInsideTheDataSegmentWindow) {
     EXPECT_GE(farAfterWindowFull + 0u, kNearLimit - 0x20u);
 }
 
+TEST_F(HeapTest, TheNearQuestionCountsOnlyWhatLiesInsideTheWindow) {
+    uint32_t atStart = 0, expected = 0, underAFarBlock = 0, inAHole = 0, total = 0;
+    RunProgram([&] {
+        expected = uint32_t(kNearLimit - HeapTop().segment) * 16;
+        atStart = runtime::LargestNearBlock();
+        platform::FarPtr low = HeapAllocate(16000);  // far blocks come from the bottom too
+        platform::FarPtr across = HeapAllocate(65000);  // on past the window's end
+        underAFarBlock = runtime::LargestNearBlock();
+        HeapFree(low, 16000);
+        inAHole = runtime::LargestNearBlock();
+        HeapFree(across, 65000);
+        total = runtime::LargestFreeBlock();
+    });
+    EXPECT_EQ(atStart, expected);
+    EXPECT_EQ(underAFarBlock, 0u);
+    EXPECT_EQ(inAHole, 16000u);
+    EXPECT_GT(total, expected);
+}
+
 TEST_F(HeapTest, FileListsCanOutgrowTheDataSegment) {
     // 2,000 entries of 32 bytes: more than the 64 KB a near pointer can reach.
     uint16_t lastEntry = 0;

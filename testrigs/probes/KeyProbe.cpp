@@ -5,13 +5,51 @@
 //             each with whether KeyWaiting sees another after it
 //   INPUT n   n KeyStroke codes of GetInput, looped on as a dialog does,
 //             with the InputState it gave (1 key, 2 mouse)
+//   BAR       a box with a YES, NO, CANCEL bar (NO focused) run on the keys
+//             typed: the key that ended it and the button chosen
+//   PICK      a pick list of 20 topics, the odd ones with data, run on the
+//             keys typed: PickIndex, PickText and PickData
 #include "common/ConOut.h"
 #include "common/Multitasker.h"
 #include "common/NumberText.h"
 #include "runtime/ProgramArgs.h"
+#include "screen/ButtonBar.h"
+#include "screen/ColourSet.h"
+#include "screen/CursorCtl.h"
 #include "screen/KeyIn.h"
 #include "screen/MouseIn.h"
+#include "screen/PickList.h"
 #include "screen/Scr.h"
+#include "screen/WinBox.h"
+
+namespace {
+
+void Bar() {
+    UseNormal(15, 1);
+    OpenShadowBox(Rect{11, 5, 71, 14}, "Question");
+    ScrWrite("Leave the program?");
+    ButtonBar* bar = ButtonBar::Init("YNC", 'N');
+    bar->Run();
+    ShortStr line = IntToStr(InputKey);
+    line.Append(" ").Append(IntToStr(bar->Focused));
+    ButtonBar::Free(bar);
+    RestoreRegion();
+    ConWriteLn(line);
+}
+
+void Pick() {
+    PickList* list = PickList::Init(0, 3, 0, 21, "Topics", nullptr);
+    for (int16_t i = 1; i <= 20; ++i) {
+        list->AddItem(ShortStr("Topic ").Append(IntToStrZero(i, 2)));
+        if (i % 2 == 1) list->SetItemData(ShortStr("data ").Append(IntToStr(i)));
+    }
+    list->Run();
+    list->Done();
+    ShortStr line = IntToStr(PickIndex);
+    ConWriteLn(line.Append(" [").Append(PickText).Append("] [").Append(PickData).Append("]"));
+}
+
+}  // namespace
 
 void ProgramMain() {
     ScrStart();
@@ -35,7 +73,13 @@ void ProgramMain() {
             while (InputState == kInputNone);
             ConWriteLn(IntToStr(InputKey).Append(InputState == kInputKey ? " key" : " mouse"));
         }
+    } else if (what == "BAR" || what == "PICK") {
+        ColourInit();
+        CursorInit();
+        WinBoxInit();
+        if (what == "BAR") Bar();
+        else Pick();
     } else {
-        ConWriteLn("KEYPROBE ENHANCED|READ n|INPUT n");
+        ConWriteLn("KEYPROBE ENHANCED|READ n|INPUT n|BAR|PICK");
     }
 }
