@@ -18,6 +18,11 @@ memory  the free memory a child gets: FLAG.EXE (the stand-in, FLAGMEM set) at
 clokex  the same for CLOKEX's command (freedos): FLAG at the prompt, the
         figure CLOKEX's waiting box shows (the screen read while it waits),
         and FLAG as the command CLOKEX runs.
+vqguide VQGUIDE on help files of --topics topics (25, 50 and 100 unless
+        given), one boot each, from the hard disk (freedos): the ticks from
+        the start (a MARK just before it) to its first help page, and from
+        the Topics key to the topic list's first page drawn. The host looks
+        at the screen every 20 ms, the machine stopped at each look.
 explode the growing start box (10, 9, 70, 15) opened and closed --boxes
         times by WINPROBE (from --probes), against the same box opened at
         once, and WINPROBE's start alone.
@@ -165,6 +170,52 @@ def explode(args):
           f"at once {per(flat):.3f} ticks = {per(flat) / TICKS_PER_SECOND * 1000:.1f} ms")
 
 
+def help_file(topics, lines=15):
+    """A help file of `topics` topics of `lines` lines each, every title
+    naming its number so the list's rows can be told apart."""
+    text = ["\\\\HELPFILE// benchmark"]
+    for number in range(1, topics + 1):
+        text.append(f".T{number:03d} Benchmark topic {number:03d}")
+        text += [f"Line {line:02d} of topic {number:03d}, as long as a help line often is." for line in range(lines)]
+    return ("\r\n".join(text) + "\r\n").encode("ascii")
+
+
+def vqguide_row(args, topics):
+    """(ticks to the first page, ticks from Topics to the list) or a problem."""
+    disk = diskimage.Disk("hd", [diskimage.Entry("VQGUIDE.HLP", help_file(topics), diskimage.ARCHIVE, *STAMP)],
+                          megabytes=40)
+    # The default box's list holds 11 rows: the 11th title is the page's last.
+    last_row = f"Benchmark topic {min(topics, 11):03d}"
+    job = Job("VQGUIDE T001", ["MARK run"], disk=disk, seconds=600, steps=[
+        HoldStep(mark="RUN"), HoldStep(until="[More...]", keys=["t"]), HoldStep(until=last_row, keys=["esc"]),
+        HoldStep(until="Cancel", keys=["esc"])])
+    result = freedos.run_jobs([job], args.dist, icount=args.shift)[0]
+    if result.problem or result.step_trouble or result.errorlevel != 0:
+        return f"{topics} topics: {result.problem or result.step_trouble or f'ERRORLEVEL {result.errorlevel}'}"
+    start, page, listed = result.step_ticks[:3]
+    return page - start, listed - page
+
+
+def vqguide(args):
+    if args.machine != "freedos":
+        sys.exit("measure: vqguide looks at the screen while it runs: freedos")
+    print(f"freedos (icount shift={args.shift}), BIOS ticks, one boot per help file:")
+    print("| topics | help file bytes | start to the first page | Topics to the list |")
+    print("|---|---|---|---|", flush=True)
+    failed = False
+    with concurrent.futures.ThreadPoolExecutor(len(args.topics)) as pool:
+        rows = [(topics, pool.submit(vqguide_row, args, topics)) for topics in args.topics]
+        for topics, row in rows:
+            row = row.result()
+            if isinstance(row, str):
+                print(f"measure: {row}", flush=True)
+                failed = True
+                continue
+            print(f"| {topics} | {len(help_file(topics)):,} | {row[0]} | {row[1]} |", flush=True)
+    if failed:
+        sys.exit(1)
+
+
 SCALE_DISKETTE_MOST = 500  # files of 1 KB that fit twice beside the source on a 2.88 MB diskette
 
 
@@ -237,13 +288,15 @@ def main():
     parser.add_argument("--work", default="build/bench", help="where TICKS.COM is assembled")
     parser.add_argument("--counts", type=lambda text: [int(n) for n in text.split(",")], default=[100, 500, 2000],
                         help="scale: the numbers of files, one boot each (default 100,500,2000)")
+    parser.add_argument("--topics", type=lambda text: [int(n) for n in text.split(",")], default=[25, 50, 100],
+                        help="vqguide: the help files' numbers of topics, one boot each (default 25,50,100)")
     parser.add_argument("--probes", type=pathlib.Path, default=pathlib.Path("build/host/dos/probes"),
                         help="explode: where WINPROBE.EXE is (default build/host/dos/probes)")
     parser.add_argument("--boxes", type=int, default=200, help="explode: how many boxes (default 200)")
-    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale", "explode"))
+    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale", "explode", "vqguide"))
     args = parser.parse_args()
     {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale,
-     "explode": explode}[args.what](args)
+     "explode": explode, "vqguide": vqguide}[args.what](args)
 
 
 if __name__ == "__main__":

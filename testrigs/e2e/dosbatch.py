@@ -57,6 +57,7 @@ class Result:
     screen: bytes = None            # the 80x25 text screen after the run: character, attribute...
     step_screens: list = None       # the screens the steps took (None where a step takes none)
     step_trouble: str = ""          # where the machine did not follow those steps
+    step_ticks: list = None         # the BIOS ticks as each step looked (FreeDOS)
 
 
 def batch_line(command):

@@ -41,7 +41,7 @@ KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", 
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
         "screen", "screen_attr", "seconds", "then", "config", "steps",
         "dosbox_machine"}
-STEP_KEYS = {"mark", "wait", "screen", "screen_attr", "any", "changed", "press", "release", "keys"}
+STEP_KEYS = {"mark", "wait", "until", "screen", "screen_attr", "any", "changed", "press", "release", "keys"}
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
 # of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
 VPC_PROGRAMS = ({p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()}
@@ -291,6 +291,10 @@ def _boot_keys(raw, job, refuse):
             if type(raw_step["wait"]) not in (int, float) or not 0 < raw_step["wait"] <= 60:
                 raise TableError(f"step {number}: wait must be seconds, more than 0 and at most 60")
             step.wait = raw_step["wait"]
+        if "until" in raw_step:
+            if not isinstance(raw_step["until"], str) or not raw_step["until"] or "\n" in raw_step["until"]:
+                raise TableError(f"step {number}: until must be text of one screen row")
+            step.until = raw_step["until"]
         try:
             for key, read in (("press", keynames.held_keys), ("release", keynames.held_keys),
                               ("keys", keynames.typed_keys)):

@@ -21,7 +21,9 @@ import time
 
 SCREEN = 0xB8000
 SCREEN_BYTES = 80 * 25 * 2
+BIOS_TICKS = 0x46C  # the BIOS's tick count since midnight, a dword
 POLL_SECONDS = 0.01  # between tries to connect
+LOOK_SECONDS = 0.02  # between looks at the screen for an `until`
 
 
 class MonitorError(Exception):
@@ -78,6 +80,16 @@ class Monitor:
             raise MonitorError(f"xp gave {len(data)} bytes of {count}")
         return data
 
+    def ticks(self):
+        """The BIOS's tick count now."""
+        return int.from_bytes(self.read_memory(BIOS_TICKS, 4), "little")
+
+    def stop(self):
+        self._command("stop")
+
+    def go_on(self):
+        self._command("cont")
+
     def screendump(self, path):
         """The screen as the machine's display shows it, a PNG file."""
         self._command("screendump", filename=str(path), format="png")
@@ -98,6 +110,7 @@ class HoldStep:
     then the mark's answer."""
     mark: str = None         # upper case, as FreeDOS hands a DEVICE line over
     wait: float = 0
+    until: str = None        # text to look for on the screen, the machine stopped at each look
     screen: bool = False
     picture: str = None      # a PNG of the display to write, with the dump
     press: list = dataclasses.field(default_factory=list)    # QEMU qcodes
@@ -108,6 +121,7 @@ class HoldStep:
 @dataclasses.dataclass
 class HoldResult:
     screens: list = dataclasses.field(default_factory=list)  # a dump per step, None where it takes none
+    ticks: list = dataclasses.field(default_factory=list)    # the BIOS ticks as each step looked
     trouble: str = ""        # where the machine did not follow the steps
 
 class Signals:
@@ -152,6 +166,26 @@ class _Lines:
         return self.next(time.monotonic() + 0.05) if self._ready or self._process.poll() is None else None
 
 
+def screen_text(dump):
+    """The characters of a text-screen dump, a line a row."""
+    chars = dump[0::2].decode("cp437")
+    return "\n".join(chars[row:row + 80] for row in range(0, len(chars), 80))
+
+
+def _look_until(monitor, text, deadline):
+    """Looks at the screen until it shows `text`, the machine stopped at each
+    look so that the tick count read then is the moment it was seen; returns
+    with the machine stopped, or False when the deadline passes first."""
+    while True:
+        monitor.stop()
+        if text in screen_text(monitor.read_memory(SCREEN, SCREEN_BYTES)):
+            return True
+        monitor.go_on()
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(LOOK_SECONDS)
+
+
 def _hold(steps, lines, monitor, deadline):
     result, down = HoldResult(), []
     for number, step in enumerate(steps, 1):
@@ -168,9 +202,16 @@ def _hold(steps, lines, monitor, deadline):
             if line:
                 result.trouble = f"step {number}: the machine sent {line!r} during the {step.wait} s wait"
                 break
+        if step.until:
+            if not _look_until(monitor, step.until, deadline):
+                result.trouble = f"step {number}: the screen never showed {step.until!r}"
+                break
+        result.ticks.append(monitor.ticks())
         result.screens.append(monitor.read_memory(SCREEN, SCREEN_BYTES) if step.screen else None)
         if step.picture:
             monitor.screendump(step.picture)
+        if step.until:
+            monitor.go_on()
         for key in step.press:
             monitor.hold_key(key, True)
             down.append(key)
@@ -209,6 +250,7 @@ def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
         signals.close()
         return screens, held
     lines = _Lines(signals, process)
+    held = HoldResult() if steps else None  # reached: any trouble from here on is the monitor's own
     try:
         if steps:
             held = _hold(steps, lines, monitor, deadline)

@@ -1,6 +1,7 @@
 """Screenshots of the tools for the README, as QEMU's display shows them on
-the FreeDOS rig: CLOKEX's waiting box (abandoned with Esc afterwards) and
-RIGSCAN's report. Run it again when a screen changes:
+the FreeDOS rig: CLOKEX's waiting box (abandoned with Esc afterwards),
+RIGSCAN's report, and VQGUIDE's topic list, a help page and its start page.
+Run it again when a screen changes:
 
     python3 testrigs/freedos/pictures.py --dist dist --out docs
 """
@@ -25,7 +26,18 @@ def jobs(out):
     # clears the screen after the boot's messages.
     rigscan = Job(run="REM", before=["MARK clear", "RIGSCAN >CON", "MARK shot"], seconds=60,
                   steps=[HoldStep(mark="clear"), HoldStep(mark="shot", picture=str(out / "rigscan.png"))])
-    return {"clokex.png": clokex, "rigscan.png": rigscan}
+    # VQGUIDE alone opens on its topic list; with a topic, on that topic's
+    # first page, and Esc there leaves its start page. Each picture is taken
+    # as soon as its screen shows its last line.
+    topics = Job(run="VQGUIDE", before=["MARK run"], seconds=60, steps=[
+        HoldStep(mark="run"), HoldStep(until="HoldBoot - pause the boot", picture=str(out / "vqguide-topics.png"),
+                                       keys=["esc"]),
+        HoldStep(until="Cancel", keys=["esc"])])
+    help_page = Job(run="VQGUIDE MIRRIX", before=["MARK run"], seconds=60, steps=[
+        HoldStep(mark="run"), HoldStep(until="[More...]", picture=str(out / "vqguide-help.png"), keys=["esc"]),
+        HoldStep(until="Cancel", picture=str(out / "vqguide-start.png"), keys=["esc"])])
+    return {("clokex.png",): clokex, ("rigscan.png",): rigscan, ("vqguide-topics.png",): topics,
+            ("vqguide-help.png", "vqguide-start.png"): help_page}
 
 
 def main():
@@ -39,15 +51,17 @@ def main():
     out = pathlib.Path(arguments.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
     failed = False
-    for name, job in jobs(out).items():
-        picture = out / name
-        picture.unlink(missing_ok=True)
+    for names, job in jobs(out).items():
+        for name in names:
+            (out / name).unlink(missing_ok=True)
         result, = freedos.run_jobs([job], pathlib.Path(arguments.dist))
-        if result.step_trouble or not picture.is_file():
-            print(f"{name}: not taken: {result.step_trouble or result.problem or 'QEMU wrote no picture'}")
-            failed = True
-        else:
-            print(f"{picture}: {picture.stat().st_size} bytes")
+        for name in names:
+            picture = out / name
+            if result.step_trouble or not picture.is_file():
+                print(f"{name}: not taken: {result.step_trouble or result.problem or 'QEMU wrote no picture'}")
+                failed = True
+            else:
+                print(f"{picture}: {picture.stat().st_size} bytes")
     sys.exit(1 if failed else 0)
 
 
