@@ -43,7 +43,7 @@ LSM_FIELDS = (
     ("Version", None),
     ("Entered-date", None),
     ("Description", "Eleven small tools for DOS batch files, with a help viewer"),
-    ("Keywords", "batch, errorlevel, copy, backup, timer, report, disk, wipe, hide, EMS"),
+    ("Keywords", "batch, errorlevel, copy, backup, timer, disk, wipe, hide, EMS"),
     ("Author", "The Velquor developers"),
     ("Maintained-by", "The Velquor developers"),
     ("Primary-site", ""),
