@@ -110,8 +110,9 @@ def lsm(release, moment):
     return dos_text("\n".join(lines + ["End"]) + "\n")
 
 
-def mtools(*command):
-    subprocess.run(command, check=True, capture_output=True, env=MTOOLS_ENV)
+def mtools(*command, moment=None):
+    env = MTOOLS_ENV if moment is None else dict(MTOOLS_ENV, SOURCE_DATE_EPOCH=str(int(moment.timestamp())))
+    subprocess.run(command, check=True, capture_output=True, env=env)
 
 
 def free_bytes(image):
@@ -133,7 +134,9 @@ def diskette(target, files, kilobytes, moment, label="VELQUOR"):
             path.write_bytes(data)
             os.utime(path, (stamp, stamp))
             staged.append(str(path))
-        mtools("mformat", "-i", str(target), "-C", "-f", str(kilobytes), "-v", label, "-N", "56454C51", "::")
+        # The label's time stamp as the files' (mformat takes it from SOURCE_DATE_EPOCH).
+        mtools("mformat", "-i", str(target), "-C", "-f", str(kilobytes), "-v", label, "-N", "56454C51", "::",
+               moment=moment)
         capacity = free_bytes(target)
         try:
             mtools("mcopy", "-m", "-i", str(target), *staged, "::")

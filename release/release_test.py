@@ -20,6 +20,7 @@ import concurrent.futures
 import pathlib
 import re
 import sys
+import tempfile
 import unittest
 import zipfile
 
@@ -139,6 +140,13 @@ class Release(unittest.TestCase):
         finally:
             target.unlink(missing_ok=True)
         self.assertIsNotNone(fill)
+
+    def test_the_same_tree_makes_the_same_release_byte_for_byte(self):
+        with tempfile.TemporaryDirectory(prefix="velquor-release-again-") as again:
+            self.assertEqual(make_release.make(DIST, pathlib.Path(again) / "release"), 0)
+            for name in ("VELQUOR.ZIP", "VELQUOR.IMG", f"VELQUOR-{VERSION}.zip"):
+                self.assertEqual((pathlib.Path(again) / "release" / name).read_bytes(),
+                                 (self.out / name).read_bytes(), name)
 
     def test_the_manual_is_dos_text_within_79_columns(self):
         data = self.readme
