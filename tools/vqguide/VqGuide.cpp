@@ -10,21 +10,56 @@
 #include "common/OpenMode.h"
 #include "common/TextHelpers.h"
 #include "common/ToolFrame.h"
+#include "platform/Pc.h"
+#include "platform/Platform.h"
 #include "runtime/Runtime.h"
+#include "screen/ButtonBar.h"
 #include "screen/ColourSet.h"
 #include "screen/CursorCtl.h"
 #include "screen/KeyIn.h"
 #include "screen/MouseIn.h"
+#include "screen/PickList.h"
 #include "screen/Scr.h"
 #include "screen/WinBox.h"
+#include "tools/vqguide/HelpView.h"
 
 namespace {
 
 constexpr char Banner[] = "Velquor - VQguide - Version " VELQUOR_VERSION;
 constexpr char kHelpFileName[] = "VQGUIDE.HLP";
 
+constexpr char kMainTopic[] = "Main";
+constexpr Rect kSavedScreen{1, 1, 80, 25};  // the first 25 rows, however many the screen has
+constexpr uint8_t kBannerColumn = 12;
+constexpr uint8_t kBannerWidth = 57;
+constexpr uint8_t kBannerRow = 2;
+constexpr Rect kStartBox{10, 9, 70, 15};
+constexpr char kHelpLetter = 'H';
+constexpr char kCancelLetter = 'C';
+// Any scan code will do: the viewer reads the character.
+constexpr uint8_t kStuffedScanCode = pc::keyboard::scan::kEscape;
+
 ShortStr HelpFileName;
 ShortStr StartTopic;
+
+void ViewerHelp(uint8_t) { helpview::ShowHelp(HelpFileName, StartTopic, 0, 0, 0, 0); }
+
+platform::FarPtr BiosData(uint16_t offset) { return platform::FarPtr{offset, pc::bios::kDataSegment}; }
+
+// Into the BIOS keyboard queue, as if typed. A key that would fill the last
+// free word is dropped: the tail would then equal the head, which the BIOS
+// reads as an empty queue, and every key typed ahead would be lost.
+void StuffKeys(const ShortStr& text) {
+    for (uint8_t i = 1; i <= text.Length(); ++i) {
+        uint16_t tail = platform::PeekWord(BiosData(pc::bios::kKeyboardTail));
+        uint16_t next = uint16_t(tail + 2);
+        if (next >= pc::bios::kKeyboardBufferEnd) next = pc::bios::kKeyboardBufferStart;
+        if (next == platform::PeekWord(BiosData(pc::bios::kKeyboardHead))) return;
+        platform::PokeByte(BiosData(tail), uint8_t(text[i]));
+        platform::PokeByte(BiosData(uint16_t(tail + 1)), kStuffedScanCode);
+        platform::PokeWord(BiosData(pc::bios::kKeyboardTail), next);
+    }
+}
 
 [[noreturn]] void ShowSyntaxAndExit() {
     ConWriteLn();
@@ -64,6 +99,7 @@ void ProgramMain() {
     DvStart();
     KeyInInit();
     MouseInStartup();
+    ClearPick();
     ConOutStart();
 
     ConWriteLn(Banner);
@@ -77,12 +113,46 @@ void ProgramMain() {
     CheckOptions();
 
     HelpFileName = kHelpFileName;
-    StartTopic = CmdParamCount() > 0 ? UpperStr(CmdParam(1)) : ShortStr("Main");
+    StartTopic = CmdParamCount() > 0 ? UpperStr(CmdParam(1)) : ShortStr(kMainTopic);
     // Nothing is drawn before this: without the file the screen stays as it was.
     if (!FileExistsOnPath(HelpFileName)) {
         ConWriteLn(ShortStr("File ").Append(HelpFileName).Append(" not found."));
         runtime::ExitProgram(0);
     }
-    // The start page and the viewer follow once the dialogs are in the tree.
+
+    HideCursor();
+    SaveRegion(kSavedScreen);
+    ScrClear();
+    // NormalPair becomes the desktop's colours where the screen shows colour.
+    constexpr ColourPair kKept{kNoColour, kNoColour};
+    ColourScheme(ColourPair{uint8_t(DesktopAttr & pc::video::attribute::kForeground),
+                            uint8_t(DesktopAttr >> pc::video::attribute::kBackgroundShift)},
+                 kKept, kKept, kKept);
+    UseNormal(kNoColour, kNoColour);
+    FillDesktop();
+    ScrGoto(kBannerColumn, kBannerRow);
+    ScrWrite(CenterText(Banner, kBannerWidth));
+    ScrGoto(kBannerColumn, kBannerRow + 1);
+    ScrWrite(CenterText(NoticeLine, kBannerWidth));
+
+    UseBright(pc::video::colour::kWhite, pc::video::colour::kCyan);
+    ShortStr title("Press F1 or click \"HELP\" for help on \"");
+    OpenBox(kStartBox, title.Append(StartTopic).Append('"'));
+    ScrClear();
+
+    // The start page's bar takes F1 as its first key and opens the viewer;
+    // the viewer takes T as its first and opens the topic list.
+    StuffKeys(ShortStr().Append(char(keystroke::kF1)));
+    if (CmdParamCount() == 0) StuffKeys("T");
+
+    ButtonBar* bar = ButtonBar::Init(ShortStr(), kHelpLetter);
+    bar->SetHelp(ViewerHelp, 0, keystroke::kF1);
+    bar->AddButton("Cancel", kCancelLetter, keystroke::kEsc);
+    bar->Run();
+    ButtonBar::Free(bar);
+
+    RestoreRegion();
+    RestoreRegion();
+    NormalCursor();
     runtime::ExitProgram(0);
 }
