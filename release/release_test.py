@@ -33,7 +33,8 @@ import dosbox  # noqa: E402
 import freedos  # noqa: E402
 import make_release  # noqa: E402
 from dosbatch import Job  # noqa: E402
-from keynames import key_words  # noqa: E402
+import monitor  # noqa: E402
+from keynames import typed_keys  # noqa: E402
 
 DIST = ROOT / "dist"
 VERSION = make_release.version()
@@ -202,9 +203,6 @@ def hd_entries(members, under):
             for name, data in members.items()] + [diskimage.Entry("WORK", None, 0, date, time)]
 
 
-EXIT_KEYS = key_words("<Esc>" * 4)
-
-
 @unittest.skipIf(freedos.skip_reason(), freedos.skip_reason())
 class OnFreeDos(unittest.TestCase):
     """Boots side by side, one for each way of installing."""
@@ -228,8 +226,13 @@ class OnFreeDos(unittest.TestCase):
                               disk=diskimage.Disk("hd", [], megabytes=10), screen=True), image),
             # FreeDOS's package manager unpacks a package into %DOSDIR%, whose
             # BIN is on the PATH.
-            "package": (Job("VQGUIDE", before=["SET DOSDIR=C:\\FDOS", "SET PATH=C:\\FDOS\\BIN", "CD \\WORK"],
-                            late_keys=EXIT_KEYS,
+            # The viewer's topic list is looked at, then Esc closes the viewer
+            # and Esc again the start page.
+            "package": (Job("VQGUIDE", before=["SET DOSDIR=C:\\FDOS", "SET PATH=C:\\FDOS\\BIN", "CD \\WORK",
+                                               "A:\\VQ\\MARK run"],
+                            steps=[monitor.HoldStep(mark="RUN"), monitor.HoldStep(wait=2, screen=True),
+                                   monitor.HoldStep(keys=typed_keys("<Esc>")),
+                                   monitor.HoldStep(wait=1, keys=typed_keys("<Esc>"))],
                             disk=diskimage.Disk("hd", hd_entries(package, "FDOS"), megabytes=10)), None),
         }
         with concurrent.futures.ThreadPoolExecutor(len(boots)) as pool:
@@ -297,6 +300,11 @@ class OnFreeDos(unittest.TestCase):
         lines = dos_lines(result.output)
         self.assertEqual(lines[0], f"Velquor - VQguide - Version {VERSION}")
         self.assertEqual(lines[2:], [""], "nothing after the banner lines: no \"File VQGUIDE.HLP not found.\"")
+        self.assertFalse(result.step_trouble)
+        screen = "\n".join(text_rows(result.step_screens[1]))
+        for shown in ("Help Topics", "Velquor - the suite and its help"):
+            self.assertIn(shown, screen, "the viewer's topic list, read from the help file")
+        self.assertNotIn("not found", screen)
 
 
 def main():
