@@ -277,9 +277,9 @@ class OnFreeDos(unittest.TestCase):
         files = self.result("default").files
         self.assertEqual(files["WORK\\WP.RC"].data.strip(), b"1", "WEEKPICK: today is one of all seven days")
         self.assertEqual(files["WORK\\WP.OUT"].data, b"")
-        self.assertEqual(dos_lines(files["WORK\\VQ.OUT"].data)[:4],
-                         [f"Velquor - VQguide - Version {VERSION}", dos_lines(files["WORK\\VQ.OUT"].data)[1], "",
-                          "Syntax:  VQGUIDE [topic] [/?]"])
+        shown = dos_lines(files["WORK\\VQ.OUT"].data)
+        self.assertEqual(shown[0], f"Velquor - VQguide - Version {VERSION}")
+        self.assertEqual(shown[2:4], ["", "Syntax:  VQGUIDE [topic] [/?]"])
 
     def test_install_takes_the_directory_the_user_names(self):
         result = self.result("named")
