@@ -224,6 +224,8 @@ class OnFreeDos(unittest.TestCase):
                           screen=True), image),
             "no parent": (Job("CALL INSTALL C:\\NO\\SUCH", before=["B:"],
                               disk=diskimage.Disk("hd", [], megabytes=10), screen=True), image),
+            "help": (Job("CALL INSTALL /?", before=["B:"], disk=diskimage.Disk("hd", [], megabytes=10),
+                         screen=True), image),
             # FreeDOS's package manager unpacks a package into %DOSDIR%, whose
             # BIN is on the PATH.
             # The viewer's topic list is looked at, then Esc closes the viewer
@@ -292,6 +294,17 @@ class OnFreeDos(unittest.TestCase):
         result = self.result("no parent")
         self.assertEqual(text_rows(result.screen)[-1],
                          "Cannot make the directory C:\\NO\\SUCH: its parent directory must exist.")
+        self.assertEqual({name for name in result.files if name}, set())
+
+    def test_install_help_says_what_it_does_and_writes_nothing(self):
+        result = self.result("help")
+        self.assertEqual(text_rows(result.screen), [
+            "INSTALL [directory]",
+            "",
+            f"Copies Velquor {VERSION} from this diskette into the directory (C:\\VELQUOR",
+            "when none is named), which it makes if need be, and shows the line to",
+            "add to AUTOEXEC.BAT. It changes no other file.",
+        ])
         self.assertEqual({name for name in result.files if name}, set())
 
     def test_vqguide_installed_from_the_package_finds_its_help_from_another_directory(self):
