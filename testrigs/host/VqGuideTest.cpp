@@ -704,6 +704,32 @@ TEST_F(VqGuideTest, TheScreenTheCursorAndItsShapeAreAsFoundAfterwardsAndOnFiftyR
     }
 }
 
+// The index is read once a viewing: a topic added to the file meanwhile
+// shows only once the viewer is opened again.
+TEST_F(VqGuideTest, TheTopicListIsReadOnceAViewingAndAfreshTheNextTime) {
+    WriteHelp(FiveTopics());
+    auto addTopic = [this] {
+        rig->machine.Files().Remove("C:\\VQGUIDE.HLP");
+        WriteHelp(FiveTopics() + ".LATE Added meanwhile\r\nLate.\r\n");
+    };
+    std::string sameViewing, nextViewing;
+    Then([&] {
+        addTopic();
+        rig->machine.TypeKeys({key::kEnter});  // MAIN again, read afresh
+    });
+    rig->Type(kT);
+    Look(sameViewing, 13, 13);
+    rig->Type(key::kEsc);  // the viewer closes
+    rig->Type(key::kEnter);  // Help: a new viewing
+    rig->Type(kT);
+    Look(nextViewing, 13, 13);
+    rig->Type(key::kEsc);
+    rig->Type(key::kEsc);
+    EXPECT_EQ(Start(""), 0);
+    EXPECT_EQ(sameViewing, "░░░░║         ║          │ Exit codes          │           ║              ║░░░░░\n");
+    EXPECT_EQ(nextViewing, "░░░░║         ║          │ Added meanwhile     │           ║              ║░░░░░\n");
+}
+
 // Its list would hold the first 101 of 120 topics; the pick list's items
 // do not fit the near heap yet, and the run ends with run-time error 203.
 TEST_F(VqGuideTest, DISABLED_AListOf120TopicsHoldsTheFirst101) {
@@ -720,5 +746,4 @@ TEST_F(VqGuideTest, DISABLED_AListOf120TopicsHoldsTheFirst101) {
     EXPECT_EQ(Start(""), 0);
     EXPECT_EQ(last, "░░░░║         ║          │ Topic 101 ");
 }
-//@@TESTS@@
 }  // namespace

@@ -90,14 +90,11 @@ ShortStr ReadHelpLine(HelpText& file) {
 }
 
 ShortStr LineText(const HelpLine& line) { return ShortStr(line.text, line.length); }
-ShortStr EntryText(const TopicEntry& entry) { return ShortStr(entry.text, entry.length); }
 
 namespace {
 
-// Both lists hold the same record; one routine fills either.
-template <typename Record>
-void Append(Record*& first, Record*& last, const ShortStr& text) {
-    auto* record = static_cast<Record*>(runtime::NearAllocate(sizeof(Record)));
+void Append(TextRecord*& first, TextRecord*& last, const ShortStr& text) {
+    auto* record = static_cast<TextRecord*>(runtime::NearAllocate(sizeof(TextRecord)));
     record->next = nullptr;
     record->prev = last;
     record->length = text.Length() < kStoredWidth ? text.Length() : kStoredWidth;
@@ -110,11 +107,10 @@ void Append(Record*& first, Record*& last, const ShortStr& text) {
     last = record;
 }
 
-template <typename Record>
-void FreeAll(Record*& first, Record*& last) {
+void FreeAll(TextRecord*& first, TextRecord*& last) {
     while (first != nullptr) {
-        Record* next = first->next;
-        runtime::NearFree(first, sizeof(Record));
+        TextRecord* next = first->next;
+        runtime::NearFree(first, sizeof(TextRecord));
         first = next;
     }
     last = nullptr;

@@ -36,19 +36,16 @@ bool HelpTextEnd(HelpText& file);
 // A read error ends the program with the run time's disk-read error.
 ShortStr ReadHelpLine(HelpText& file);
 
-struct HelpLine {
-    HelpLine* next;
-    HelpLine* prev;
+// A line of the loaded topic and an entry of the topic index are the same
+// record, so that one routine fills, reads and frees either list.
+struct TextRecord {
+    TextRecord* next;
+    TextRecord* prev;
     uint8_t length;
     char text[kStoredWidth];
 };
-
-struct TopicEntry {
-    TopicEntry* next;
-    TopicEntry* prev;
-    uint8_t length;
-    char text[kStoredWidth];
-};
+using HelpLine = TextRecord;
+using TopicEntry = TextRecord;
 
 // The loaded topic.
 extern HelpLine* FirstLine;
@@ -66,7 +63,7 @@ extern uint16_t TopicCount;
 extern uint16_t TopicMaxLen;  // as read, before the cut to 70
 
 ShortStr LineText(const HelpLine& line);
-ShortStr EntryText(const TopicEntry& entry);
+inline ShortStr EntryText(const TopicEntry& entry) { return LineText(entry); }
 
 void AddHelpLine(const ShortStr& text);
 void AddTopicEntry(const ShortStr& text);

@@ -49,25 +49,26 @@ platform::FarPtr BiosData(uint16_t offset) { return platform::FarPtr{offset, pc:
 // Into the BIOS keyboard queue, as if typed. A key that would fill the last
 // free word is dropped: the tail would then equal the head, which the BIOS
 // reads as an empty queue, and every key typed ahead would be lost.
-void StuffKeys(const ShortStr& text) {
-    for (uint8_t i = 1; i <= text.Length(); ++i) {
+void StuffKeys(const char* text) {
+    for (; *text != '\0'; ++text) {
         uint16_t tail = platform::PeekWord(BiosData(pc::bios::kKeyboardTail));
         uint16_t next = uint16_t(tail + 2);
         if (next >= pc::bios::kKeyboardBufferEnd) next = pc::bios::kKeyboardBufferStart;
         if (next == platform::PeekWord(BiosData(pc::bios::kKeyboardHead))) return;
-        platform::PokeByte(BiosData(tail), uint8_t(text[i]));
+        platform::PokeByte(BiosData(tail), uint8_t(*text));
         platform::PokeByte(BiosData(uint16_t(tail + 1)), kStuffedScanCode);
         platform::PokeWord(BiosData(pc::bios::kKeyboardTail), next);
     }
 }
 
 [[noreturn]] void ShowSyntaxAndExit() {
-    ConWriteLn();
-    ConWriteLn("Syntax:  VQGUIDE [topic] [/?]");
-    ConWriteLn();
-    ConWriteLn("   topic      Starting topic for help.");
-    ConWriteLn("   /NX        No Exploding boxes.");
-    ConWriteLn("   /?         Display help message.");
+    ConWrite(
+        "\r\n"
+        "Syntax:  VQGUIDE [topic] [/?]\r\n"
+        "\r\n"
+        "   topic      Starting topic for help.\r\n"
+        "   /NX        No Exploding boxes.\r\n"
+        "   /?         Display help message.\r\n");
     runtime::ExitProgram(0);
 }
 
@@ -142,7 +143,8 @@ void ProgramMain() {
 
     // The start page's bar takes F1 as its first key and opens the viewer;
     // the viewer takes T as its first and opens the topic list.
-    StuffKeys(ShortStr().Append(char(keystroke::kF1)));
+    constexpr char kF1[] = {char(keystroke::kF1), '\0'};
+    StuffKeys(kF1);
     if (CmdParamCount() == 0) StuffKeys("T");
 
     ButtonBar* bar = ButtonBar::Init(ShortStr(), kHelpLetter);
