@@ -237,6 +237,10 @@ class OnFreeDos(unittest.TestCase):
                                    monitor.HoldStep(wait=1, keys=typed_keys("<Esc>"))],
                             disk=diskimage.Disk("hd", hd_entries(package, "FDOS"), megabytes=10)), None),
         }
+        # Each copies the suite from a diskette: on a busy host that takes a
+        # while longer than a case's usual 30 s allow.
+        for job, _ in boots.values():
+            job.seconds = 120
         with concurrent.futures.ThreadPoolExecutor(len(boots)) as pool:
             running = {name: pool.submit(freedos.run_jobs, [job], DIST, diskette=diskette)
                        for name, (job, diskette) in boots.items()}
