@@ -106,7 +106,11 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
         rig, tools = work / "rig", work / "dist"
         (rig / "OUT").mkdir(parents=True)
         (rig / "FLAG").mkdir()
-        shutil.copytree(dist, tools)  # FLAG.EXE may be put beside the tools
+        # FLAG.EXE may be put beside the tools; dist's folders (the release) stay behind.
+        tools.mkdir()
+        for program in pathlib.Path(dist).iterdir():
+            if program.is_file():
+                shutil.copy2(program, tools / program.name)
         (rig / "TEST.BAT").write_bytes(_batch(jobs))
         (rig / "ERRLVL.BAT").write_bytes(errlvl_bat())
         for program in extra_programs:

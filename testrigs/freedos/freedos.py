@@ -74,10 +74,12 @@ def _autoexec(jobs):
     return dos_text(lines)
 
 
-def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
+def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
     """Runs every job in one boot; returns one Result per job. A job with a
     disk must be the only one. `extra_programs`: test-only programs, put
-    beside the tools. `icount`, QEMU's shift: for timing runs (../bench)."""
+    beside the tools. `icount`, QEMU's shift: for timing runs (../bench).
+    `diskette`: a diskette image of the host's for drive B: beside a job's
+    hard disk, as a user's own diskette (a copy of it is used)."""
     disk = next((job.disk for job in jobs if job.disk is not None), None)
     if disk is not None and len(jobs) > 1:
         raise ValueError("a job with a data disk boots alone")
@@ -128,16 +130,21 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto"):
         if disk is not None:
             data = work / "data.img"
             diskimage.build(disk, data)
+        if diskette is not None and (disk is None or disk.kind != "hd"):
+            raise ValueError("a diskette of one's own goes beside a hard disk")
         if disk is not None and disk.kind == "hd":
             cylinders = disk.hd_cylinders()
             command += ["-drive", f"file={data},format=raw,if=none,id=data",
                         "-device", f"ide-hd,drive=data,cyls={cylinders},heads={diskimage.HD_HEADS},"
                                    f"secs={diskimage.HD_SECTORS}"]
         # Without a data diskette, drive B: is empty: a real critical error on demand.
-        diskette = f",file={data},format=raw" if data and disk.kind != "hd" else ""
-        if diskette and disk.write_protected:
-            diskette += ",readonly=on"  # the drive reports the diskette write-protected
-        command += ["-drive", "if=floppy,index=1" + diskette]
+        media = f",file={data},format=raw" if data and disk.kind != "hd" else ""
+        if media and disk.write_protected:
+            media += ",readonly=on"  # the drive reports the diskette write-protected
+        if diskette is not None:
+            shutil.copyfile(diskette, work / "own.img")
+            media = f",file={work / 'own.img'},format=raw"
+        command += ["-drive", "if=floppy,index=1" + media]
         screens, held = {}, None
         try:
             if screens_wanted or steps:

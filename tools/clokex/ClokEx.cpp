@@ -4,6 +4,7 @@
 // after a bad parameter or "/?".
 #include "tools/clokex/ClokEx.h"
 
+#include "base/Version.h"
 #include "common/ConOut.h"
 #include "common/DosVer.h"
 #include "common/Multitasker.h"
@@ -25,7 +26,7 @@ uint16_t ReturnCode;
 
 namespace {
 
-constexpr char Banner[] = "Velquor - ClokEx - Version 1.0";
+constexpr char Banner[] = "Velquor - ClokEx - Version " VELQUOR_VERSION;
 constexpr uint16_t kSyntaxExitCode = 99;
 constexpr uint16_t kAbandonedExitCode = 98;
 constexpr uint16_t kMinutesPerDay = 24 * 60;

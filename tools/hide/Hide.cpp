@@ -2,6 +2,7 @@
 // hidden attribute of the files (or, with /S, the subdirectories) that match
 // each filespec, or only lists them. Exit code 0, or 99 after an abort at a
 // question.
+#include "base/Version.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "common/DosFile.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr char Banner[] = "Velquor - Hide - Version 1.0";
+constexpr char Banner[] = "Velquor - Hide - Version " VELQUOR_VERSION;
 
 // Never system files.
 constexpr uint8_t kSearchAttributes =

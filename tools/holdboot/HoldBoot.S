@@ -11,6 +11,7 @@
 # way in as a program).
 
 #undef i386  /* the preprocessor predefines it; the directive below needs the word */
+#include "base/Version.h"
 
 # PC numbers used here, as platform/Pc.h names them.
         .set    INT_DOS, 0x21                   # interrupt::kDos
@@ -136,7 +137,7 @@ shift_pause:
         popw    %ax
         ret
 
-banner:         .ascii  "HoldBoot v1.0 - $"
+banner:         .ascii  "HoldBoot v", VELQUOR_VERSION, " - $"
 system_paused:  .ascii  "System paused...$"
 config_paused:  .ascii  "CONFIG.SYS paused...$"
 continuing:     .ascii  "now continuing.\r\n$"

@@ -4,6 +4,7 @@
 // 0 when none was, 99 when the user aborted.
 #include "tools/mirrix/Mirrix.h"
 
+#include "base/Version.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "common/DosFile.h"
@@ -23,7 +24,7 @@ bool OutSpecIsDirectory;
 
 namespace {
 
-constexpr char Banner[] = "Velquor - Mirrix - Version 1.0";
+constexpr char Banner[] = "Velquor - Mirrix - Version " VELQUOR_VERSION;
 bool BannerShown;
 
 constexpr const char* kHelp[] = {

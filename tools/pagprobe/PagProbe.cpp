@@ -1,5 +1,6 @@
 // PAGPROBE [kb] [/?]: exit code 1 when an expanded memory manager has free
 // pages and at least kb KB free, else 0. Silent unless misused.
+#include "base/Version.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "common/DosVer.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr char Banner[] = "Velquor - PagProbe - Version 1.0";
+constexpr char Banner[] = "Velquor - PagProbe - Version " VELQUOR_VERSION;
 constexpr uint16_t kLargestKB = 65535;
 
 bool EmsPresent;

@@ -2,6 +2,7 @@
 // and coprocessor, DOS and ROM date, DESQview and QEMM, memory, video,
 // drives, ports, game adapter and mouse. /P then waits for a key or a mouse
 // button. Exit code 0, or 1 after a command-line error.
+#include "base/Version.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "common/DosVer.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr char Banner[] = "Velquor - RigScan - Version 1.0";
+constexpr char Banner[] = "Velquor - RigScan - Version " VELQUOR_VERSION;
 constexpr uint8_t kCommandLineError = 1;
 
 bool PauseWanted;

@@ -1,6 +1,7 @@
 // SHREDIX filename [/NC] [/ND] [/DOD] [/?]: overwrites every byte of one file
 // in place (with /DOD seven times, then reads the last pattern back), cuts
 // it to nothing and deletes it. Asks first unless /NC.
+#include "base/Version.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "common/DosFile.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr char Banner[] = "Velquor - Shredix - Version 1.0";
+constexpr char Banner[] = "Velquor - Shredix - Version " VELQUOR_VERSION;
 constexpr uint16_t kWipeBufferSize = 1024;
 constexpr uint8_t kDodFinalPattern = 246;
 

@@ -1,5 +1,6 @@
 // SNAPKEY [ON|OFF]: shows, enables or disables the print-screen key through
 // the BIOS print-screen status byte. Every path ends with exit code 0.
+#include "base/Version.h"
 #include "common/ConOut.h"
 #include "common/DosVer.h"
 #include "common/TextHelpers.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr char Banner[] = "Velquor - SnapKey - Version 1.0";
+constexpr char Banner[] = "Velquor - SnapKey - Version " VELQUOR_VERSION;
 
 // While the byte says a print-screen is in progress, the BIOS ignores the key.
 constexpr platform::FarPtr PrintScreenStatus{0, pc::bios::kPrintScreenStatusSegment};

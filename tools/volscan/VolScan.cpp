@@ -1,5 +1,6 @@
 // VOLSCAN [dr:] [/?]: the allocation figures of a drive and how many
 // diskettes or tapes a backup of its used space fills. Exit code 0 always.
+#include "base/Version.h"
 #include "common/ConOut.h"
 #include "common/DosVer.h"
 #include "common/ToolFrame.h"
@@ -13,7 +14,7 @@ using namespace volscan;
 
 namespace {
 
-constexpr char Banner[] = "Velquor - VolScan - Version 1.0";
+constexpr char Banner[] = "Velquor - VolScan - Version " VELQUOR_VERSION;
 
 struct DriveFigures {
     bool KindKnown;

@@ -1,6 +1,7 @@
 // VQGUIDE [topic] [/NX] [/?]: the suite's help viewer. Draws a start page,
 // then opens the viewer at once by typing F1 (and, without a topic, T for
 // the topic list) into the BIOS keyboard queue. Exit code 0 in every case.
+#include "base/Version.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "common/DosVer.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr char Banner[] = "Velquor - VQguide - Version 1.0";
+constexpr char Banner[] = "Velquor - VQguide - Version " VELQUOR_VERSION;
 constexpr char kHelpFileName[] = "VQGUIDE.HLP";
 
 constexpr char kMainTopic[] = "Main";

@@ -1,5 +1,6 @@
 // WEEKPICK day [day ...] [/V] [/?]: exit code 1 when today is one of the
 // listed days, else 0. Silent unless asked (/V) or misused.
+#include "base/Version.h"
 #include "common/CmdLine.h"
 #include "common/ConOut.h"
 #include "common/DosVer.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr char Banner[] = "Velquor - WeekPick - Version 1.0";
+constexpr char Banner[] = "Velquor - WeekPick - Version " VELQUOR_VERSION;
 
 // Indexed by the DOS day-of-week number, 0 = Sunday.
 constexpr const char* DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};

@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Makes the release from dist/ and checks what a user gets:
+
+- VELQUOR.ZIP: the FreeDOS package's layout in 8.3 upper-case names, its LSM
+  record, the programs as built, the source zip; installed into a FreeDOS
+  machine's C:\\FDOS as the layout says, VQGUIDE started from another
+  directory finds its help file;
+- VELQUOR.IMG: a 1.44 MB FAT12 diskette with the suite; on FreeDOS under
+  QEMU, with the image as B: and a hard disk as C:, INSTALL.BAT installs it
+  into C:\\VELQUOR or a named directory, says so and writes nothing else, and
+  a tool then runs from another directory through the PATH;
+- VELQUOR-V.zip: the DOSBox users' files at the top;
+- README.TXT: DOS text within 79 columns, each tool's syntax lines as its
+  own /? prints them on DOSBox.
+
+    python3 release/release_test.py --dist dist
+"""
+import argparse
+import concurrent.futures
+import pathlib
+import re
+import sys
+import tempfile
+import unittest
+import zipfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent
+sys.path.insert(0, str(ROOT / "testrigs" / "e2e"))
+sys.path.insert(0, str(ROOT / "testrigs" / "freedos"))
+import diskimage  # noqa: E402
+import dosbox  # noqa: E402
+import freedos  # noqa: E402
+import make_release  # noqa: E402
+from dosbatch import Job  # noqa: E402
+import monitor  # noqa: E402
+from keynames import typed_keys  # noqa: E402
+
+DIST = ROOT / "dist"
+VERSION = make_release.version()
+PROGRAMS = make_release.PROGRAMS
+SUITE = PROGRAMS + ("VQGUIDE.HLP",)
+SHORT_NAME = re.compile(r"^[A-Z0-9_$~!#%&'(){}^@`-]{1,8}(\.[A-Z0-9_$~!#%&'(){}^@`-]{1,3})?$")
+LSM_FIELDS = [field for field, _ in make_release.LSM_FIELDS]
+
+
+def text_rows(screen):
+    """An 80x25 dump (character, attribute...) as its rows of text, trailing
+    blanks trimmed and blank rows at the end left off."""
+    rows = [screen[row * 160:(row + 1) * 160:2].decode("cp437").rstrip() for row in range(25)]
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
+def dos_lines(data):
+    return data.decode("cp437").split("\r\n")
+
+
+def zip_members(path):
+    with zipfile.ZipFile(path) as archive:
+        return {info.filename: archive.read(info) for info in archive.infolist()}
+
+
+def setUpModule():
+    if make_release.make(DIST, DIST / "release") != 0:
+        raise RuntimeError("the release was not made")
+
+
+class Release(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = DIST / "release"
+        cls.package = zip_members(cls.out / "VELQUOR.ZIP")
+        cls.readme = zip_members(cls.out / f"VELQUOR-{VERSION}.zip")["README.TXT"]
+
+    def test_the_package_holds_the_freedos_layout_in_short_upper_case_names(self):
+        expected = {"APPINFO/VELQUOR.LSM", "DOC/VELQUOR/README.TXT", "DOC/VELQUOR/LICENSE.TXT",
+                    "SOURCE/VELQUOR/SOURCES.ZIP"} | {f"BIN/{name}" for name in SUITE}
+        self.assertEqual(set(self.package), expected)
+        for name in self.package:
+            for part in name.split("/"):
+                self.assertRegex(part, SHORT_NAME, name)
+        for name in SUITE:
+            self.assertEqual(self.package[f"BIN/{name}"], (DIST / name).read_bytes(), name)
+        self.assertEqual(self.package["DOC/VELQUOR/README.TXT"], self.readme)
+        self.assertEqual(self.package["DOC/VELQUOR/LICENSE.TXT"],
+                         make_release.dos_text((ROOT / "LICENSE").read_text()))
+
+    def test_the_package_record_names_the_version_and_the_mit_licence(self):
+        lines = dos_lines(self.package["APPINFO/VELQUOR.LSM"])
+        self.assertEqual((lines[0], lines[-2:]), ("Begin3", ["End", ""]), "Begin3 ... End, lines in CR LF")
+        fields = [line.split(":", 1)[0] for line in lines[1:-2]]
+        self.assertEqual(fields, LSM_FIELDS)
+        values = {line.split(":", 1)[0]: line.split(":", 1)[1].strip() for line in lines[1:-2]}
+        self.assertEqual(values["Title"], "Velquor")
+        self.assertEqual(values["Version"], VERSION)
+        self.assertRegex(values["Entered-date"], r"^\d{4}-\d\d-\d\d$")
+        self.assertEqual(values["Copying-policy"], "MIT")
+        for field in ("Description", "Author", "Platforms"):
+            self.assertTrue(values[field], field)
+        for line in lines:
+            self.assertLessEqual(len(line), 79, line)
+
+    def test_the_source_zip_holds_the_tree_that_builds_the_suite(self):
+        with zipfile.ZipFile(zipfile.io.BytesIO(self.package["SOURCE/VELQUOR/SOURCES.ZIP"])) as sources:
+            names = set(sources.namelist())
+            top = f"velquor-{VERSION}/"
+            for name in ("LICENSE", "velquor", "CMakeLists.txt", "base/Version.h", "release/README.TXT",
+                         "tools/vqguide/VQGUIDE.HLP", "tools/holdboot/HoldBoot.S"):
+                self.assertIn(top + name, names)
+                self.assertEqual(sources.read(top + name), (ROOT / name).read_bytes(), name)
+            self.assertFalse([name for name in names if not name.startswith(top)
+                              or name[len(top):].split("/")[0] in ("build", "dist", ".git")])
+
+    def test_the_dosbox_zip_holds_the_suite_at_its_top(self):
+        members = zip_members(self.out / f"VELQUOR-{VERSION}.zip")
+        self.assertEqual(set(members), set(SUITE) | {"README.TXT", "LICENSE.TXT"})
+        for name in SUITE:
+            self.assertEqual(members[name], (DIST / name).read_bytes(), name)
+
+    def test_the_diskette_is_a_fat12_144_mb_image_with_the_suite_and_install(self):
+        image = self.out / "VELQUOR.IMG"
+        self.assertEqual(image.stat().st_size, 1474560)
+        self.assertEqual(image.read_bytes()[54:62], b"FAT12   ")
+        entries = diskimage.read(diskimage.Disk("floppy1440", []), image)
+        self.assertEqual(entries.pop(None), "VELQUOR")
+        self.assertEqual(set(entries), set(SUITE) | {"README.TXT", "LICENSE.TXT", "INSTALL.BAT"})
+        for name in SUITE:
+            self.assertEqual(entries[name].data, (DIST / name).read_bytes(), name)
+        self.assertEqual(entries["README.TXT"].data, self.readme)
+        install = dos_lines(entries["INSTALL.BAT"].data)
+        self.assertEqual(install[-1], "", "INSTALL.BAT ends in CR LF")
+        self.assertNotIn("@VERSION@", "".join(install))
+
+    def test_the_suite_with_its_help_fits_a_360_kb_diskette(self):
+        moment = make_release.release_time()
+        target = self.out / "check360.img"
+        try:
+            fill = make_release.diskette(target, {name: (DIST / name).read_bytes() for name in SUITE}, 360, moment)
+        finally:
+            target.unlink(missing_ok=True)
+        self.assertIsNotNone(fill)
+
+    def test_the_same_tree_makes_the_same_release_byte_for_byte(self):
+        with tempfile.TemporaryDirectory(prefix="velquor-release-again-") as again:
+            self.assertEqual(make_release.make(DIST, pathlib.Path(again) / "release"), 0)
+            for name in ("VELQUOR.ZIP", "VELQUOR.IMG", f"VELQUOR-{VERSION}.zip"):
+                self.assertEqual((pathlib.Path(again) / "release" / name).read_bytes(),
+                                 (self.out / name).read_bytes(), name)
+
+    def test_the_manual_is_dos_text_within_79_columns(self):
+        data = self.readme
+        self.assertTrue(data.endswith(b"\r\n"))
+        lines = data[:-2].split(b"\r\n")
+        for number, line in enumerate(lines, 1):
+            self.assertNotIn(b"\r", line, f"line {number}: a CR alone")
+            self.assertNotIn(b"\n", line, f"line {number}: an LF alone")
+            self.assertLessEqual(len(line), 79, f"line {number}")
+            self.assertEqual(line, line.rstrip(b" "), f"line {number}: trailing blanks")
+            self.assertFalse([c for c in line if c < 32 or c == 127], f"line {number}: a control character")
+        text = data.decode("cp437")
+        self.assertNotIn("@VERSION@", text)
+        self.assertIn(f"VELQUOR {VERSION}", lines[0].decode("cp437"))
+        self.assertIn("DEVICE=C:\\VELQUOR\\HOLDBOOT.EXE", text)
+        for heading in ("INSTALLING", "LIMITS", "LICENCE"):
+            self.assertRegex(text, rf"\r\n\d\. {heading}\r\n")
+
+
+def syntax_block(lines):
+    """From the "Syntax:" line to the first line of prose after it (one that
+    starts in column 1), trailing blank lines left off."""
+    block = []
+    for line in lines[next(i for i, line in enumerate(lines) if line.startswith("Syntax:  ")):]:
+        if block and line and not line.startswith(" "):
+            break
+        block.append(line)
+    while block and not block[-1]:
+        block.pop()
+    return block
+
+
+@unittest.skipUnless(dosbox.available(), "no DOSBox")
+class ManualSyntax(unittest.TestCase):
+    def test_each_tools_syntax_lines_in_the_manual_are_its_own_help(self):
+        tools = [name[:-4] for name in PROGRAMS if name != "HOLDBOOT.EXE"]
+        results = dosbox.run_jobs([Job(f"{tool} /?") for tool in tools], DIST)
+        readme = make_release.dos_text((HERE / "README.TXT").read_text()).decode("cp437").split("\r\n")
+        for tool, result in zip(tools, results):
+            with self.subTest(tool=tool):
+                self.assertFalse(result.problem)
+                printed = syntax_block(dos_lines(result.output))
+                self.assertTrue(printed, "no syntax printed")
+                start = readme.index(printed[0])
+                self.assertEqual(syntax_block(readme[start:]), printed)
+
+
+def hd_entries(members, under):
+    """A zip's files as entries of a disk below the directory `under`, and an
+    empty directory WORK."""
+    date, time = diskimage.pack_time(make_release.release_time().strftime("%Y-%m-%d %H:%M:%S"))
+    return [diskimage.Entry(under + "\\" + name.replace("/", "\\"), data, diskimage.ARCHIVE, date, time)
+            for name, data in members.items()] + [diskimage.Entry("WORK", None, 0, date, time)]
+
+
+@unittest.skipIf(freedos.skip_reason(), freedos.skip_reason())
+class OnFreeDos(unittest.TestCase):
+    """Boots side by side, one for each way of installing."""
+
+    @classmethod
+    def setUpClass(cls):
+        out = DIST / "release"
+        image = out / "VELQUOR.IMG"
+        package = zip_members(out / "VELQUOR.ZIP")
+        through_path = ["C:", "MD \\WORK", "CD \\WORK", "SET PATH=C:\\VELQUOR",
+                        "WEEKPICK MON TUE WED THU FRI SAT SUN >C:\\WORK\\WP.OUT", "CALL A:\\VQ\\ERRLVL.BAT C:\\WORK\\WP.RC",
+                        "VQGUIDE /? >C:\\WORK\\VQ.OUT"]
+        boots = {
+            # A batch file goes on after another batch only when it CALLs it;
+            # at the prompt the user types INSTALL.
+            "default": (Job("CALL INSTALL", before=["B:"], disk=diskimage.Disk("hd", [], megabytes=10),
+                            screen=True, then=through_path), image),
+            "named": (Job("CALL INSTALL C:\\UTIL", before=["B:"], disk=diskimage.Disk("hd", [], megabytes=10),
+                          screen=True), image),
+            "no parent": (Job("CALL INSTALL C:\\NO\\SUCH", before=["B:"],
+                              disk=diskimage.Disk("hd", [], megabytes=10), screen=True), image),
+            "help": (Job("CALL INSTALL /?", before=["B:"], disk=diskimage.Disk("hd", [], megabytes=10),
+                         screen=True), image),
+            # FreeDOS's package manager unpacks a package into %DOSDIR%, whose
+            # BIN is on the PATH.
+            # The viewer's topic list is looked at, then Esc closes the viewer
+            # and Esc again the start page.
+            "package": (Job("VQGUIDE", before=["SET DOSDIR=C:\\FDOS", "SET PATH=C:\\FDOS\\BIN", "CD \\WORK",
+                                               "A:\\VQ\\MARK run"],
+                            steps=[monitor.HoldStep(mark="RUN"), monitor.HoldStep(wait=2, screen=True),
+                                   monitor.HoldStep(keys=typed_keys("<Esc>")),
+                                   monitor.HoldStep(wait=1, keys=typed_keys("<Esc>"))],
+                            disk=diskimage.Disk("hd", hd_entries(package, "FDOS"), megabytes=10)), None),
+        }
+        # Each copies the suite from a diskette: on a busy host that takes a
+        # while longer than a case's usual 30 s allow.
+        for job, _ in boots.values():
+            job.seconds = 120
+        with concurrent.futures.ThreadPoolExecutor(len(boots)) as pool:
+            running = {name: pool.submit(freedos.run_jobs, [job], DIST, diskette=diskette)
+                       for name, (job, diskette) in boots.items()}
+            cls.results = {name: future.result()[0] for name, future in running.items()}
+
+    def result(self, name):
+        result = self.results[name]
+        self.assertFalse(result.problem, name)
+        return result
+
+    def others(self, files, directory):
+        """The names on the disk outside `directory`."""
+        return {name for name in files if name and name != directory and not name.startswith(directory + "\\")}
+
+    def installed(self, files, directory):
+        suite = set(SUITE) | {"README.TXT", "LICENSE.TXT"}
+        self.assertIsNone(files[directory].data, f"{directory} is a directory")
+        self.assertEqual({name for name in files if name and name.startswith(directory + "\\")},
+                         {f"{directory}\\{name}" for name in suite})
+        for name in SUITE:
+            self.assertEqual(files[f"{directory}\\{name}"].data, (DIST / name).read_bytes(), name)
+
+    def test_install_copies_the_suite_to_c_velquor_and_names_the_autoexec_line(self):
+        result = self.result("default")
+        self.assertEqual(text_rows(result.screen), [
+            f"Copying Velquor {VERSION} to C:\\VELQUOR",
+            "",
+            f"Velquor {VERSION} is installed. To have its tools on the PATH, add this",
+            "line to the end of your AUTOEXEC.BAT:",
+            "",
+            "PATH %PATH%;C:\\VELQUOR",
+            "",
+            "Then restart the machine, and type VQGUIDE for help on every tool.",
+        ])
+        self.installed(result.files, "VELQUOR")
+        self.assertEqual(self.others(result.files, "VELQUOR"), {"WORK", "WORK\\WP.OUT", "WORK\\WP.RC", "WORK\\VQ.OUT"},
+                         "INSTALL wrote nothing else")
+
+    def test_the_installed_tools_run_from_another_directory_through_the_path(self):
+        files = self.result("default").files
+        self.assertEqual(files["WORK\\WP.RC"].data.strip(), b"1", "WEEKPICK: today is one of all seven days")
+        self.assertEqual(files["WORK\\WP.OUT"].data, b"")
+        shown = dos_lines(files["WORK\\VQ.OUT"].data)
+        self.assertEqual(shown[0], f"Velquor - VQguide - Version {VERSION}")
+        self.assertEqual(shown[2:4], ["", "Syntax:  VQGUIDE [topic] [/?]"])
+
+    def test_install_takes_the_directory_the_user_names(self):
+        result = self.result("named")
+        self.assertEqual(text_rows(result.screen)[0], f"Copying Velquor {VERSION} to C:\\UTIL")
+        self.assertIn("PATH %PATH%;C:\\UTIL", text_rows(result.screen))
+        self.installed(result.files, "UTIL")
+        self.assertEqual(self.others(result.files, "UTIL"), set(), "INSTALL wrote nothing else")
+
+    def test_install_into_a_directory_whose_parent_is_missing_says_so_and_writes_nothing(self):
+        result = self.result("no parent")
+        self.assertEqual(text_rows(result.screen)[-1],
+                         "Cannot make the directory C:\\NO\\SUCH: its parent directory must exist.")
+        self.assertEqual({name for name in result.files if name}, set())
+
+    def test_install_help_says_what_it_does_and_writes_nothing(self):
+        result = self.result("help")
+        self.assertEqual(text_rows(result.screen), [
+            "INSTALL [directory]",
+            "",
+            f"Copies Velquor {VERSION} from this diskette into the directory (C:\\VELQUOR",
+            "when none is named), which it makes if need be, and shows the line to",
+            "add to AUTOEXEC.BAT. It changes no other file.",
+        ])
+        self.assertEqual({name for name in result.files if name}, set())
+
+    def test_vqguide_installed_from_the_package_finds_its_help_from_another_directory(self):
+        result = self.result("package")
+        self.assertEqual(result.errorlevel, 0)
+        lines = dos_lines(result.output)
+        self.assertEqual(lines[0], f"Velquor - VQguide - Version {VERSION}")
+        self.assertEqual(lines[2:], [""], "nothing after the banner lines: no \"File VQGUIDE.HLP not found.\"")
+        self.assertFalse(result.step_trouble)
+        screen = "\n".join(text_rows(result.step_screens[1]))
+        for shown in ("Help Topics", "Velquor - the suite and its help"):
+            self.assertIn(shown, screen, "the viewer's topic list, read from the help file")
+        self.assertNotIn("not found", screen)
+
+
+def main():
+    global DIST
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--dist", default=str(DIST))
+    args, rest = parser.parse_known_args()
+    DIST = pathlib.Path(args.dist)
+    return 0 if unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
