@@ -30,12 +30,26 @@ class FakeLines:
 
 
 class FakeMonitor:
-    def __init__(self, log):
-        self._log = log
+    """Screens of "S" unless given: then each look takes the next."""
+
+    def __init__(self, log, screens=()):
+        self._log, self._screens = log, list(screens)
 
     def read_memory(self, address, count):
         self._log.append("screen")
+        if self._screens:
+            characters = self._screens.pop(0).encode("cp437").ljust(count // 2)
+            return bytes(byte for character in characters for byte in (character, 0x07))
         return b"S" * count
+
+    def ticks(self):
+        return len(self._log)
+
+    def stop(self):
+        self._log.append("stop")
+
+    def go_on(self):
+        self._log.append("go on")
 
     def screendump(self, path):
         self._log.append(f"picture {path}")
@@ -47,9 +61,9 @@ class FakeMonitor:
         self._log.append("answer" if qcode is None else f"type {qcode}")
 
 
-def hold(steps, marks):
+def hold(steps, marks, screens=(), deadline=0):
     log = []
-    result = monitor._hold(steps, FakeLines(log, marks), FakeMonitor(log), deadline=0)
+    result = monitor._hold(steps, FakeLines(log, marks), FakeMonitor(log, screens), deadline=deadline)
     return result, log
 
 
@@ -85,6 +99,19 @@ class HoldSteps(unittest.TestCase):
         self.assertEqual(result.trouble, "step 2: the machine sent 'mark AFTER' during the 0.01 s wait")
         self.assertEqual(log, ["down shift", "answer", "up shift", "answer"])
         self.assertEqual(result.screens, [None] * 4)
+
+    def test_until_looks_with_the_machine_stopped_and_reads_the_ticks_before_it_goes_on(self):
+        steps = [monitor.HoldStep(mark="RUN"), monitor.HoldStep(until="Ready", keys=["esc"])]
+        result, log = hold(steps, [(1, "mark RUN")], ["", "Not yet", "Ready"], deadline=float("inf"))
+        self.assertEqual(result.trouble, "")
+        self.assertEqual(log, ["answer", "stop", "screen", "go on", "stop", "screen", "go on", "stop", "screen",
+                               "go on", "type esc"])
+        self.assertEqual(result.ticks, [0, 9])  # the second read while the machine stood at its look
+
+    def test_until_that_never_shows_names_the_step_and_lets_the_machine_go_on(self):
+        result, log = hold([monitor.HoldStep(until="Ready", keys=["esc"])], [], ["Not yet"])
+        self.assertEqual(result.trouble, "step 1: the screen never showed 'Ready'")
+        self.assertEqual(log, ["stop", "screen", "go on"])
 
     def test_a_mark_out_of_turn_or_none_at_all_names_the_step(self):
         result, log = hold([monitor.HoldStep(mark="BEFORE")], [(1, "C001")])
