@@ -523,7 +523,9 @@ namespace scan {
 constexpr uint8_t kEscape = 0x01;
 constexpr uint8_t k2 = 0x03;  // Ctrl-2 gives it with character code 0
 constexpr uint8_t kR = 0x13;
+constexpr uint8_t kT = 0x14;
 constexpr uint8_t kY = 0x15;
+constexpr uint8_t kU = 0x16;
 constexpr uint8_t kEnter = 0x1C;
 constexpr uint8_t kA = 0x1E;
 constexpr uint8_t kX = 0x2D;

@@ -114,7 +114,8 @@ def assemble_com(source, target, driver=False, define=None):
 
 
 def dist_programs(dist):
-    programs = sorted(p for p in pathlib.Path(dist).iterdir() if p.suffix.upper() in (".EXE", ".COM"))
+    """The programs of a dist directory, and the help file VQGUIDE reads beside them."""
+    programs = sorted(p for p in pathlib.Path(dist).iterdir() if p.suffix.upper() in (".EXE", ".COM", ".HLP"))
     if not programs:
         raise FileNotFoundError(f"no .EXE files in {dist}")
     return programs

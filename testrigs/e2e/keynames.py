@@ -71,7 +71,8 @@ def command_tail(words):
 
 
 _TYPED = {"esc": "esc", "enter": "ret", "space": "spc", "tab": "tab", "bs": "backspace",
-          "up": "up", "down": "down", "left": "left", "right": "right"}
+          "up": "up", "down": "down", "left": "left", "right": "right",
+          "pgup": "pgup", "pgdn": "pgdn", "home": "home", "end": "end"}
 _TYPED.update({f"f{n}": f"f{n}" for n in range(1, 13)})
 
 

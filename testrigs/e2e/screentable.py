@@ -6,6 +6,9 @@ import re
 ROWS, COLUMNS = 25, 80
 NORMAL_ATTRIBUTE = 0x07  # what CLS leaves
 CODE_PAGE = "cp437"
+# Glyphs of code page 437 whose codes Python's codec takes for control
+# characters: the arrows the pick list's labels show.
+CONTROL_GLYPHS = str.maketrans({"↑": "\x18", "↓": "\x19"})
 
 
 def make_screen(raw):
@@ -23,7 +26,7 @@ def make_screen(raw):
     if len(rows) > ROWS or any(len(row.rstrip(" ")) > COLUMNS for row in rows):
         raise ValueError(f"screen: at most {ROWS} rows of {COLUMNS} characters")
     try:
-        characters = b"".join(row.rstrip(" ").encode(CODE_PAGE).ljust(COLUMNS) for row in rows)
+        characters = b"".join(row.rstrip(" ").translate(CONTROL_GLYPHS).encode(CODE_PAGE).ljust(COLUMNS) for row in rows)
     except UnicodeEncodeError as error:
         raise ValueError(f"screen: not in code page 437: {error.object[error.start:error.end]!r}") from None
     characters = characters.ljust(ROWS * COLUMNS)

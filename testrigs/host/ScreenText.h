@@ -14,7 +14,7 @@ inline std::string Character(uint8_t c) {
     static const std::map<uint8_t, std::string> kShown = {
         {0xB0, "░"}, {0xB3, "│"}, {0xB7, "╖"}, {0xBA, "║"}, {0xBB, "╗"}, {0xBC, "╝"}, {0xBF, "┐"},
         {0xC0, "└"}, {0xC4, "─"}, {0xC8, "╚"}, {0xC9, "╔"}, {0xCD, "═"}, {0xD6, "╓"}, {0xD9, "┘"},
-        {0xDA, "┌"}};
+        {0xDA, "┌"}, {0x18, "↑"}, {0x19, "↓"}};
     if (c >= 0x20 && c < 0x7F) return std::string(1, char(c));
     auto shown = kShown.find(c);
     return shown != kShown.end() ? shown->second : "¿";
