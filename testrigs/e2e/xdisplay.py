@@ -44,7 +44,8 @@ XVFB = "Xvfb"
 
 # The keys of the steps, as QEMU names them (keynames.py), to X's key names.
 _TYPED = {"esc": "Escape", "ret": "Return", "spc": "space", "tab": "Tab", "backspace": "BackSpace",
-          "up": "Up", "down": "Down", "left": "Left", "right": "Right"}
+          "up": "Up", "down": "Down", "left": "Left", "right": "Right",
+          "pgup": "Prior", "pgdn": "Next", "home": "Home", "end": "End"}
 _TYPED.update({f"f{n}": f"F{n}" for n in range(1, 13)})
 _HELD = {"shift": "Shift_L", "shift_r": "Shift_R", "ctrl": "Control_L", "alt": "Alt_L",
          "caps_lock": "Caps_Lock", "num_lock": "Num_Lock"}  # Scroll Lock asks SCRWATCH for a screen
@@ -120,6 +121,7 @@ class Machine:
         self._asked = self._got = 0  # screens asked of SCRWATCH, and written by it
         self._marks = set()          # mark files answered
         self.window = None
+        self.buttons = set()         # mouse buttons held down
         self.size = (WIDTH, HEIGHT)
 
     def _xdotool(self, *words):
@@ -217,9 +219,19 @@ class Machine:
         self.point(column, row)
         if action in ("press", "click", "right_click"):
             self._xdotool("mousedown", button)
+            self.buttons.add(button)
             self._hold()
         if action in ("release", "click", "right_click"):
+            if action == "release":
+                self._hold()  # the move there taken before the button comes up
             self._xdotool("mouseup", button)
+            self.buttons.discard(button)
+
+    def let_go(self):
+        """Every button still held up, so that the program can go on to its end."""
+        for button in sorted(self.buttons):
+            self._xdotool("mouseup", button)
+        self.buttons.clear()
 
     def key(self, qcode):
         self._xdotool("key", typed_key(qcode))
@@ -272,6 +284,7 @@ def take_steps(machine, steps):
                 machine.answer_mark()
         for key in down:
             machine.hold_key(key, False)
+        machine.let_go()
         if result.trouble and line:
             machine.answer_mark()
         while machine.running():
