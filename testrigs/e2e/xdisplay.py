@@ -117,7 +117,7 @@ class Machine:
     """The running DOSBox as the steps see it: its window, its marks and its screens."""
 
     def __init__(self, display, process, out, deadline):
-        self._env, self._process, self._out, self._deadline = display.env, process, pathlib.Path(out), deadline
+        self._env, self._process, self._out, self.deadline = display.env, process, pathlib.Path(out), deadline
         self._asked = self._got = 0  # screens asked of SCRWATCH, and written by it
         self._marks = set()          # mark files answered
         self.window = None
@@ -140,7 +140,7 @@ class Machine:
             if found:
                 self.window = found[0]
                 break
-            if not self.running() or time.monotonic() > self._deadline:
+            if not self.running() or time.monotonic() > self.deadline:
                 raise DisplayError("DOSBox's window never showed")
             time.sleep(0.02)
         # The keys go where the pointer is, which is always in the window; the
@@ -183,7 +183,7 @@ class Machine:
         """The screen now, as SCRWATCH writes it at the program's next
         keyboard call; None when none comes by the deadline (default the
         machine's own)."""
-        deadline = min(deadline or self._deadline, self._deadline)
+        deadline = min(deadline or self.deadline, self.deadline)
         if self._asked > self._got and self._wait_screen(self._asked, deadline) is None:
             return None  # an answer still owed: another Scroll Lock now would undo the last
         self._xdotool("key", "Scroll_Lock")
@@ -244,7 +244,7 @@ def take_steps(machine, steps):
     """Carries out a case's steps (monitor.HoldStep) on the running machine,
     then answers the marks no step is on until the machine ends."""
     result, down, line = StepResult(), [], None
-    deadline = machine._deadline
+    deadline = machine.deadline
     try:
         machine.find_window()
         for number, step in enumerate(steps, 1):
