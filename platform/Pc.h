@@ -334,6 +334,7 @@ constexpr uint8_t kShiftRight = 0x01;
 constexpr uint8_t kShiftLeft = 0x02;
 constexpr uint8_t kShiftCtrl = 0x04;
 constexpr uint8_t kShiftAlt = 0x08;
+constexpr uint8_t kScrollLockActive = 0x10;
 constexpr uint8_t kInsertActive = 0x80;
 // The keyboard queue in the data area: head and tail offsets, then 16 words
 // of character and scan code.

@@ -95,12 +95,15 @@ def dos_text(lines):
     return ("\r\n".join(lines) + "\r\n").encode("cp437")
 
 
-def assemble_com(source, target, driver=False):
+def assemble_com(source, target, driver=False, define=None):
     """Assembles a .code16 source into a flat .COM file with the host binutils,
     placed at offset 100h where DOS loads it, so its data labels hold. With
-    `driver`, a device driver instead: at offset 0, with DRIVER defined."""
+    `driver`, a device driver instead: at offset 0, with DRIVER defined.
+    `define`: another symbol to define, for a variant of the source."""
     source = pathlib.Path(source)
     origin, defines = ("0", ["--defsym", "DRIVER=1"]) if driver else ("0x100", [])
+    if define:
+        defines += ["--defsym", f"{define}=1"]
     with tempfile.TemporaryDirectory() as work:
         obj, linked = pathlib.Path(work, "prog.o"), pathlib.Path(work, "prog.elf")
         subprocess.run(["as", "--32", *defines, "-I", str(source.parent), "-o", str(obj), str(source)],
@@ -178,7 +181,9 @@ _building = threading.Lock()
 def standin_programs():
     """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM, BREAKAT.COM, MARK.COM,
     MARK.SYS, MEMFREE.COM, DEVCALL.COM and SHIFTS.COM (testrigs/standins),
-    assembled once."""
+    assembled once; besides them, for DOSBox on a display, SCRWATCH.COM and
+    MARKFILE.COM (MARK.COM that makes a file where the other uses the debug
+    port; it goes there as MARK.COM)."""
     global _built
     with _building:
         if _built is not None:
@@ -189,8 +194,9 @@ def standin_programs():
         for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
                            ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM"), ("MARK", "MARK.COM"),
                            ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM"), ("DEVCALL", "DEVCALL.COM"),
-                           ("SHIFTS", "SHIFTS.COM")):
-            assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"))
+                           ("SHIFTS", "SHIFTS.COM"), ("SCRWATCH", "SCRWATCH.COM"), ("MARK", "MARKFILE.COM")):
+            assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"),
+                         define="MARK_FILE" if name == "MARKFILE.COM" else None)
             built[name] = folder / name
         _built = built
         return built

@@ -14,6 +14,9 @@ rig itself failed, said on stderr).
     python3 dosbox.py session --dist DIST [--cwd DIR] [--ems on|off] "LINE" ...
 runs the command lines one after another on one machine and prints each
 with what it wrote and its ERRORLEVEL.
+
+A job with `steps` runs in a DOSBox of its own on a virtual X display
+(xdisplay.py), where the host clicks, types and looks at the screen.
 """
 import argparse
 import os
@@ -22,9 +25,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import diskimage  # noqa: E402
+import xdisplay  # noqa: E402
 from dosbatch import (Job, Places, Result, assemble_com, batch_line, dos_text, errlvl_bat, job_lines,  # noqa: E402
                       read_errlvl, standin_programs, then_problem, time_limit)
 
@@ -34,7 +39,7 @@ DEFAULT_DOS = (5, 0)  # what DOSBox 0.74 reports unless told otherwise
 PLACES = Places(rig="D:\\", out="D:\\OUT\\", tools="E:", flag="D:\\FLAG", path="E:\\;D:\\;Z:\\")
 
 CONF = """\
-[dosbox]
+{display}[dosbox]
 machine={machine}
 memsize=16
 [cpu]
@@ -55,12 +60,28 @@ exit
 """
 
 
+# On a display: a window of the text screen's own pixels at 0,0, and the
+# pointer's every move handed to the mouse driver without a capture.
+DISPLAY_CONF = """\
+[sdl]
+fullscreen=false
+output=surface
+windowresolution=original
+autolock=false
+[render]
+scaler=none
+aspect=false
+"""
+
+
 def available():
     return shutil.which(DOSBOX) is not None
 
 
 def _batch(jobs):
     lines = ["@ECHO OFF", f"SET PATH={PLACES.path}"]
+    if any(job.steps for job in jobs):
+        lines.append(f"{PLACES.rig}SCRWATCH {PLACES.out}")
     for number, job in enumerate(jobs, 1):
         if job.device:
             raise ValueError("DOSBox cannot capture output sent to a device")
@@ -101,6 +122,9 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
     disk = next((job.disk for job in jobs if job.disk is not None), None)
     if disk is not None and len(jobs) > 1:
         raise ValueError("a job with a data disk runs alone")
+    steps = [step for job in jobs for step in job.steps]
+    if steps and len(jobs) > 1:
+        raise ValueError("a job with steps on the running machine runs alone")
     with tempfile.TemporaryDirectory(prefix="velquor-dosbox-") as work:
         work = pathlib.Path(work)
         rig, tools = work / "rig", work / "dist"
@@ -117,21 +141,27 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
             shutil.copyfile(program, rig / program.name)
         for name, program in standin_programs().items():
             shutil.copyfile(program, rig / ("FLAG" if name == "FLAG.EXE" else "") / name)
+        if steps:
+            shutil.copyfile(standin_programs()["MARKFILE.COM"], rig / "MARK.COM")
         if any(job.date for job in jobs):
             assemble_com(HERE / "setdate.S", rig / "SETDATE.COM")
         mounts, data = _mount_data_disk(disk, work, cwd)
         conf = work / "run.conf"
         conf.write_text(CONF.format(machine=machine or "svga_s3", ems="true" if ems else "false", cycles=cycles,
-                                    c="\n".join(mounts), d=rig, e=tools))
+                                    c="\n".join(mounts), d=rig, e=tools, display=DISPLAY_CONF if steps else ""))
         # DOSBox shows host times as local ones; UTC makes them the tables' times.
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC0")
         limit = time_limit(jobs)
-        try:
-            subprocess.run([DOSBOX, "-conf", str(conf), "-noconsole", "-exit"], env=env,
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=limit)
-            trouble = "DOSBox recorded nothing for this case"
-        except subprocess.TimeoutExpired:
-            trouble = f"DOSBox did not finish within {limit} s"
+        command = [DOSBOX, "-conf", str(conf), "-noconsole", "-exit"]
+        held = None
+        if steps:
+            trouble, held = _run_on_display(command, env, limit, steps, rig / "OUT")
+        else:
+            try:
+                subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit)
+                trouble = "DOSBox recorded nothing for this case"
+            except subprocess.TimeoutExpired:
+                trouble = f"DOSBox did not finish within {limit} s"
         # DOSBox keeps the case of the names the batch used; look them up regardless.
         found = {p.name.upper(): p for p in (rig / "OUT").iterdir()}
         results = []
@@ -146,7 +176,32 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
                                   problem=then_problem(jobs[number - 1], f"C{number:03d}", found, trouble)))
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
+        if held is not None:
+            results[0].step_screens, results[0].step_trouble = held.screens, held.trouble
         return results
+
+
+def _run_on_display(command, env, limit, steps, out):
+    """DOSBox on a display of its own, taking the steps while it runs;
+    (the trouble to report when it recorded nothing, xdisplay.StepResult)."""
+    display = xdisplay.Display()
+    try:
+        env = dict(display.env, SDL_AUDIODRIVER="dummy", TZ="UTC0")
+        started = time.monotonic()
+        process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            held = xdisplay.take_steps(xdisplay.Machine(display, process, out, started + limit), steps)
+            process.wait(max(0.1, started + limit - time.monotonic()))
+            return "DOSBox recorded nothing for this case", held
+        except subprocess.TimeoutExpired:
+            return f"DOSBox did not finish within {limit} s", held
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    finally:
+        display.close()
 
 
 def run_one(command, dist, cwd, ems=False):

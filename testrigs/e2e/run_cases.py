@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Runs the case tables (testrigs/cases/*.toml) on one machine.
 
-    run_cases.py --machine vpc|dosbox|freedos --dist DIR [--vpcrun PATH] [TABLE.toml ...]
+    run_cases.py --machine vpc|dosbox|freedos --dist DIR [--vpcrun PATH] [--mouse] [TABLE.toml ...]
+
+With --mouse, DOSBox runs the cases with steps alone, each on a virtual X
+display of its own (xdisplay.py); without it, the cases without.
 
 One line per failing case, then its differences; last "<machine>: N passed,
 M failed". Status 0 when all pass, 1 on failures, 77 when the machine is not
@@ -28,6 +31,7 @@ import dosbox  # noqa: E402
 import freedos  # noqa: E402
 import vpc  # noqa: E402
 import dosbatch  # noqa: E402
+import xdisplay  # noqa: E402
 import disktable  # noqa: E402
 import screentable  # noqa: E402
 import keynames  # noqa: E402
@@ -41,7 +45,11 @@ KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", 
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
         "screen", "screen_attr", "seconds", "then", "config", "steps",
         "dosbox_machine"}
-STEP_KEYS = {"mark", "wait", "until", "screen", "screen_attr", "any", "changed", "press", "release", "keys"}
+# In the order a step takes them: pressed at one cell, moved on, let go at another is a drag.
+MOUSE_KEYS = {"press_mouse": "press", "move": "move", "click": "click", "right_click": "right_click",
+              "release_mouse": "release"}
+STEP_KEYS = {"mark", "wait", "until", "screen", "screen_attr", "any", "changed", "press", "release", "keys"} | set(MOUSE_KEYS)
+DOSBOX_MARK = 8     # characters of a mark's name, which names a DOS file there
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
 # of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
 VPC_PROGRAMS = ({p.name.upper() for p in (HERE.parent.parent / "tools").iterdir() if p.is_dir()}
@@ -124,6 +132,9 @@ def make_case(where, raw, tables):
         default = [m for m in default if m != "dosbox"]
     if "config" in raw or "steps" in raw:
         default = ["freedos"]
+    if isinstance(raw.get("steps"), list) and any(set(step) & set(MOUSE_KEYS) for step in raw["steps"]
+                                                  if isinstance(step, dict)):
+        default = ["dosbox"]
     machines = _strings(raw.get("machines", default), "machines")
     if not machines or set(machines) - set(MACHINES):
         raise TableError(f"machines must be some of {', '.join(MACHINES)}")
@@ -273,7 +284,6 @@ def _boot_keys(raw, job, refuse):
     if "steps" not in raw:
         return None
     refuse("vpc", "take steps on the running machine (its host tests watch a waiting program)")
-    refuse("dosbox", "take steps on the running machine (it has no monitor)")
     steps = raw["steps"]
     if not isinstance(steps, list) or not steps or not all(isinstance(step, dict) for step in steps):
         raise TableError("steps must be a list of steps, like [{ mark = \"press\", press = \"<Shift>\" }]")
@@ -287,6 +297,16 @@ def _boot_keys(raw, job, refuse):
             if not isinstance(raw_step["mark"], str) or not re.fullmatch(r"[A-Za-z0-9_-]+", raw_step["mark"]):
                 raise TableError(f"step {number}: mark must be a word, the last one of a MARK line")
             step.mark = raw_step["mark"].upper()
+            if len(step.mark) > DOSBOX_MARK:
+                refuse("dosbox", f"name a mark of more than {DOSBOX_MARK} characters (step {number})")
+        for key, action in MOUSE_KEYS.items():
+            if key in raw_step:
+                found = re.fullmatch(r"(\d+):(\d+)", str(raw_step[key]))
+                if not isinstance(raw_step[key], str) or not found or not (
+                        1 <= int(found[1]) <= screentable.COLUMNS and 1 <= int(found[2]) <= screentable.ROWS):
+                    raise TableError(f'step {number}: {key} must be a cell "COLUMN:ROW", like "40:12"')
+                step.mouse.append((action, int(found[1]), int(found[2])))
+                refuse("freedos", f"{key.replace('_', ' ')}: it has no mouse driver (step {number})")
         if "wait" in raw_step:
             if type(raw_step["wait"]) not in (int, float) or not 0 < raw_step["wait"] <= 60:
                 raise TableError(f"step {number}: wait must be seconds, more than 0 and at most 60")
@@ -295,6 +315,7 @@ def _boot_keys(raw, job, refuse):
             if not isinstance(raw_step["until"], str) or not raw_step["until"] or "\n" in raw_step["until"]:
                 raise TableError(f"step {number}: until must be text of one screen row")
             step.until = raw_step["until"]
+            refuse("dosbox", f"wait for a text (step {number}): there a screen step waits for its whole screen")
         try:
             for key, read in (("press", keynames.held_keys), ("release", keynames.held_keys),
                               ("keys", keynames.typed_keys)):
@@ -306,6 +327,10 @@ def _boot_keys(raw, job, refuse):
                         screentable.cells(raw_step.get("changed", [])))
         except ValueError as error:
             raise TableError(f"step {number}: {error}") from None
+        if "scroll_lock" in step.press + step.release:
+            refuse("dosbox", f"hold <ScrollLock>: its changes ask for the screens there (step {number})")
+        if want.screen is not None:
+            step.settled = _settled(want)
         if want.changed:
             if number == 1:
                 raise TableError("step 1: changed needs a screen before it")
@@ -315,6 +340,11 @@ def _boot_keys(raw, job, refuse):
         expected.append(want)
     job.seconds = max(job.seconds or 0, 30 + int(sum(step.wait for step in job.steps)))
     return expected
+
+
+def _settled(want):
+    """Whether a screen is the one a step expects, for a rig that waits for it."""
+    return lambda got: not screentable.differences(want.screen, got, want.ignore)
 
 
 def load_cases(paths):
@@ -445,10 +475,17 @@ def skip_reason(machine, args):
             return f"vpc: skipped, no vpcrun executable at {args.vpcrun} (give it with --vpcrun)"
     elif machine == "dosbox":
         if not dosbox.available():
-            return f"dosbox: skipped, {dosbox.DOSBOX} is not installed"
+            return f"{label(args)}: skipped, {dosbox.DOSBOX} is not installed"
+        if args.mouse and xdisplay.skip_reason():
+            return f"{label(args)}: skipped, {xdisplay.skip_reason()}"
     else:
         return freedos.skip_reason()
     return None
+
+
+def label(args):
+    """The tier's name in the tally: the DOSBox cases with steps are a tier of their own."""
+    return "dosbox-mouse" if args.machine == "dosbox" and args.mouse else args.machine
 
 
 def main():
@@ -457,10 +494,14 @@ def main():
     parser.add_argument("--dist", required=True, type=pathlib.Path, help="directory with the tools' .EXE files")
     parser.add_argument("--vpcrun", type=pathlib.Path, help="the virtual PC's runner, testrigs/vpcrun (machine vpc)")
     parser.add_argument("--probes", type=pathlib.Path, help="directory with the test-only DOS programs")
+    parser.add_argument("--mouse", action="store_true",
+                        help="DOSBox: the cases with steps, on a virtual X display with a real pointer")
     parser.add_argument("tables", nargs="*", type=pathlib.Path,
                         help="case tables (default: all of testrigs/cases but common.toml)")
     args = parser.parse_args()
     machine = args.machine
+    if args.mouse and machine != "dosbox":
+        parser.error("--mouse is for DOSBox")
     if not any(p.suffix.upper() == ".EXE" for p in args.dist.glob("*")):
         parser.error(f"no .EXE files in {args.dist}")
 
@@ -473,9 +514,12 @@ def main():
     for error in errors:
         print(f"TABLE ERROR {error}")
     cases = [case for case in cases if machine in case.machines]
+    if machine == "dosbox":
+        cases = [case for case in cases if bool(case.job.steps) == args.mouse]
+    machine = label(args)
 
     try:
-        results = run_machine(machine, cases, args)
+        results = run_machine(args.machine, cases, args)
     except (OSError, subprocess.CalledProcessError) as error:
         print(f"{machine}: the rig failed: {error}")
         return 1

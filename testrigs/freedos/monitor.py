@@ -116,6 +116,11 @@ class HoldStep:
     press: list = dataclasses.field(default_factory=list)    # QEMU qcodes
     release: list = dataclasses.field(default_factory=list)
     keys: list = dataclasses.field(default_factory=list)     # typed: pressed and let go at once
+    # DOSBox on a display only (../e2e/xdisplay.py): the pointer's actions,
+    # (action, column, row), and a test the screen passes once it shows what
+    # the step expects, which the rig waits for.
+    mouse: list = dataclasses.field(default_factory=list)
+    settled: object = None
 
 
 @dataclasses.dataclass

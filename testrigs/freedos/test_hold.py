@@ -139,6 +139,19 @@ class HoldTable(unittest.TestCase):
         self.assertEqual([(s.keys, s.screen) for s in case.job.steps],
                          [([], False), (["esc", "y", "ret"], True), ([], True)])
 
+    def test_mouse_steps_run_on_dosbox_and_a_screen_is_waited_for(self):
+        case = table_case(before=["MARK run"], steps=[
+            {"mark": "run"}, {"screen": "ready", "click": "80:25"},
+            {"press_mouse": "3:4", "move": "3:9", "release_mouse": "3:9"}, {"right_click": "1:1", "keys": "y"}])
+        self.assertEqual(case.machines, ["dosbox"])
+        self.assertEqual([s.mouse for s in case.job.steps],
+                         [[], [("click", 80, 25)], [("press", 3, 4), ("move", 3, 9), ("release", 3, 9)],
+                          [("right_click", 1, 1)]])
+        ready, blank = case.steps[1].screen, table_case(steps=[{"screen": ""}]).steps[0].screen
+        self.assertTrue(case.job.steps[1].settled(ready))
+        self.assertFalse(case.job.steps[1].settled(blank))
+        self.assertIsNone(case.job.steps[2].settled)
+
     def test_what_the_rig_cannot_do_is_a_table_error(self):
         for keys, said in [
             ({"steps": [{"press": "<Ins>"}]}, "no key to hold named <Ins>"),
@@ -152,7 +165,12 @@ class HoldTable(unittest.TestCase):
             ({"steps": [{"mark": "two words"}]}, "mark must be a word"),
             ({"steps": [{"held": "<Shift>"}]}, "unknown keys: held"),
             ({"steps": []}, "steps must be a list of steps"),
-            ({"steps": [{"mark": "a"}], "machines": ["dosbox", "freedos"]}, "runs on dosbox"),
+            ({"steps": [{"press": "<ScrollLock>"}], "machines": ["dosbox", "freedos"]}, "runs on dosbox"),
+            ({"steps": [{"mark": "longer_than8"}], "machines": ["dosbox"]}, "runs on dosbox"),
+            ({"steps": [{"click": "1:1"}], "machines": ["dosbox", "freedos"]}, "runs on freedos"),
+            ({"steps": [{"click": "81:1"}]}, 'click must be a cell "COLUMN:ROW"'),
+            ({"steps": [{"move": "0:5"}]}, 'move must be a cell'),
+            ({"steps": [{"right_click": [3, 4]}]}, 'right_click must be a cell'),
             ({"config": ["DEVICE=X.SYS"], "machines": ["vpc"]}, "runs on vpc"),
         ]:
             with self.subTest(keys=keys), self.assertRaises(run_cases.TableError) as caught:

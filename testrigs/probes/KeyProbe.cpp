@@ -5,6 +5,11 @@
 //             each with whether KeyWaiting sees another after it
 //   INPUT n   n KeyStroke codes of GetInput, looped on as a dialog does,
 //             with the InputState it gave (1 key, 2 mouse)
+//   ZONES n   the same, with three hot zones set and drawn on the screen in
+//             the letters of their keys (A: row 1, columns 1-10; B: rows
+//             24-25, columns 71-80, drawn in row 24; PgDn: rows 12-14,
+//             columns 40-41, drawn as P), leaving out the codes 0 (a click
+//             outside every zone)
 //   BAR       a box with a YES, NO, CANCEL bar (NO focused) run on the keys
 //             typed: the key that ended it and the button chosen
 //   PICK      a pick list of 20 topics, the odd ones with data, run on the
@@ -79,7 +84,27 @@ void ProgramMain() {
         WinBoxInit();
         if (what == "BAR") Bar();
         else Pick();
+    } else if (what == "ZONES") {
+        MouseInit();
+        SetHotZone(1, 1, 10, 1, 1, 'A');
+        SetHotZone(2, 71, 80, 24, 25, 'B');
+        SetHotZone(3, 40, 41, 12, 14, keystroke::kPgDn);
+        ScrGoto(1, 1);
+        ScrWrite("AAAAAAAAAA");
+        ScrGoto(71, 24);
+        ScrWrite("BBBBBBBBBB");
+        for (uint8_t row = 12; row <= 14; ++row) {
+            ScrGoto(40, row);
+            ScrWrite("PP");
+        }
+        while (count > 0) {
+            do GetInput();
+            while (InputState == kInputNone);
+            if (InputKey == 0) continue;
+            ConWriteLn(IntToStr(InputKey).Append(InputState == kInputKey ? " key" : " mouse"));
+            --count;
+        }
     } else {
-        ConWriteLn("KEYPROBE ENHANCED|READ n|INPUT n|BAR|PICK");
+        ConWriteLn("KEYPROBE ENHANCED|READ n|INPUT n|ZONES n|BAR|PICK");
     }
 }

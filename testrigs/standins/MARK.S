@@ -3,7 +3,9 @@
 # the host "mark NAME" and a line feed through the debug console port (E9h),
 # waits for the key the host types when it is done, then clears the screen, so
 # that what comes next shows on a clean one. NAME is the last word of its
-# line. Assembled twice: with DRIVER as a device driver for a DEVICE line
+# line. With MARK_FILE (the DOSBox rig, which has no such port) it makes the
+# empty file D:\OUT\NAME.MRK instead, and the host types its key there too.
+# Assembled twice: with DRIVER as a device driver for a DEVICE line
 # of CONFIG.SYS (MARK.SYS, header at offset 0), which like HoldBoot answers
 # "not ready, no units" and so keeps no memory; without it as MARK.COM.
 .include "pc.inc"
@@ -86,6 +88,21 @@ mark:
 3:  movw %si, %cx
     jmp 1b
 4:  movw %dx, %si
+.ifdef MARK_FILE
+    pushw %cs
+    popw %es
+    movw $mark_name, %di
+7:  cmpw %cx, %si
+    jae 6f
+    lodsb
+    stosb
+    jmp 7b
+6:  movw $mark_end - mark_type, %cx
+    movw $mark_type, %si
+    pushw %cs
+    popw %ds
+    rep movsb
+.else
     movw $mark_word, %bx
 5:  movb %cs:(%bx), %al
     testb %al, %al
@@ -98,14 +115,27 @@ mark:
     lodsb
     outb %al, $DEBUG_PORT
     jmp 7b
+.endif
 6:  movb $0x01, %ah         # empty the keyboard buffer, then say it
     int $0x16
     jz 7f
     movb $0x00, %ah
     int $0x16
     jmp 6b
+.ifdef MARK_FILE
+7:  movb $DOS_CREATE, %ah
+    xorw %cx, %cx
+    movw $mark_path, %dx
+    int $INT_DOS
+    jc 8f
+    movw %ax, %bx
+    movb $DOS_CLOSE, %ah
+    int $INT_DOS
+8:
+.else
 7:  movb $0x0A, %al
     outb %al, $DEBUG_PORT
+.endif
     movb $0x00, %ah         # the host's key: it is done
     int $0x16
     movw $0x0600, %ax       # clear the screen, cursor home
@@ -119,4 +149,12 @@ mark:
     int $0x10
     ret
 
+.ifdef MARK_FILE
+# The DOSBox rig's outputs folder, where the host polls for NAME.MRK.
+mark_path: .ascii "D:\\OUT\\"
+mark_name: .fill 64, 1, 0
+mark_type: .asciz ".MRK"
+mark_end:
+.else
 mark_word: .asciz "mark "
+.endif
