@@ -15,8 +15,9 @@ set(VELQUOR_DOS_SOURCES
     platform/dos/MouseEntry.cpp
     platform/dos/MouseEvent.S)
 add_library(velquor_dos STATIC ${VELQUOR_DOS_SOURCES})
-# The same library in the compiler's own form, for the programs that are
-# optimised as a whole with it at the link (velquor_whole_tool).
+# The same library in the compiler's own form, for the suite's programs,
+# optimised as a whole with it at the link (velquor_tool); the test probes
+# link the plain one.
 add_library(velquor_dos_whole STATIC ${VELQUOR_DOS_SOURCES})
 target_compile_options(velquor_dos_whole PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-flto>)
 
@@ -34,16 +35,11 @@ function(velquor_dos_program program directory)
         VERBATIM)
 endfunction()
 
-# velquor_tool(<NAME.EXE> <sources>...): one of the suite's programs, into dist/.
+# velquor_tool(<NAME.EXE> <sources>...): one of the suite's programs, into
+# dist/, optimised as a whole with the library at the link (-flto): what the
+# program never reaches goes, what it calls from one place is folded in.
 function(velquor_tool program)
     velquor_dos_program(${program} ${VELQUOR_DIST_DIR} ${ARGN})
-endfunction()
-
-# velquor_whole_tool(<NAME.EXE> <sources>...): as velquor_tool, with the
-# program and the library optimised together at the link (-flto): what the
-# program never reaches goes, what it calls from one place is folded in.
-function(velquor_whole_tool program)
-    velquor_tool(${program} ${ARGN})
     get_filename_component(stem ${program} NAME_WE)
     string(TOLOWER ${stem} target)
     target_compile_options(${target} PRIVATE -flto)

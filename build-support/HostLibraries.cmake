@@ -51,12 +51,6 @@ function(velquor_tool program)
     set(VELQUOR_HOST_TOOLS ${VELQUOR_HOST_TOOLS} ${stem} CACHE INTERNAL "")
 endfunction()
 
-# velquor_whole_tool(<NAME.EXE> <sources>...): link-time optimisation is the
-# DOS build's business; here it is a tool like any other.
-function(velquor_whole_tool program)
-    velquor_tool(${program} ${ARGN})
-endfunction()
-
 # velquor_asm_tool(<NAME.EXE> <source.S>): a program in assembly has no host
 # side; the batch machines run it.
 function(velquor_asm_tool program source)

@@ -14,7 +14,7 @@ set(CMAKE_CXX_FLAGS_INIT "${DOS_MACHINE_FLAGS} -std=c++17 -Os -ffreestanding -fn
 -fno-use-cxa-atexit -ffunction-sections -fdata-sections -Wall -Wextra")
 set(CMAKE_ASM_FLAGS_INIT "-m32")
 # The compiler driver runs ld, with nothing of its own added, so that a
-# program built for link-time optimisation (velquor_whole_tool) can be
-# optimised as a whole there; every other program links as it stands.
+# program built for link-time optimisation (velquor_tool) can be optimised
+# as a whole there; the test probes link as they stand.
 set(CMAKE_CXX_LINK_EXECUTABLE
     "g++ <FLAGS> -fno-lto -nostdlib -nostartfiles -static -no-pie -Wl,-m,elf_i386 -Wl,--build-id=none -Wl,--gc-sections -Wl,--no-check-sections -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/dos-exe.ld <LINK_FLAGS> -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
