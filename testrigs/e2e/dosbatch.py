@@ -58,6 +58,7 @@ class Result:
     step_screens: list = None       # the screens the steps took (None where a step takes none)
     step_trouble: str = ""          # where the machine did not follow those steps
     step_ticks: list = None         # the BIOS ticks as each step looked (FreeDOS)
+    step_cursors: list = None       # the BIOS's cursor where a step read it (FreeDOS)
 
 
 def batch_line(command):

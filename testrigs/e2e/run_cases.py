@@ -48,7 +48,8 @@ KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", 
 # In the order a step takes them: pressed at one cell, moved on, let go at another is a drag.
 MOUSE_KEYS = {"press_mouse": "press", "move": "move", "click": "click", "right_click": "right_click",
               "release_mouse": "release"}
-STEP_KEYS = {"mark", "wait", "until", "screen", "screen_attr", "any", "changed", "press", "release", "keys"} | set(MOUSE_KEYS)
+STEP_KEYS = {"mark", "wait", "until", "cursor", "cursor_lines", "screen", "screen_attr", "any", "changed", "press",
+             "release", "keys"} | set(MOUSE_KEYS)
 DOSBOX_MARK = 8     # characters of a mark's name, which names a DOS file there
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
 # of the tools not HOLDBOOT, which is assembly on DOS and the BIOS with no side on the host.
@@ -94,6 +95,7 @@ class Step:
     screen: bytes = None     # None: not compared
     ignore: frozenset = frozenset()   # cells not compared
     changed: frozenset = frozenset()  # cells whose characters differ from the look before
+    cursor: tuple = None     # (column, row, start line, end line), None in what is not compared
 
 
 def _strings(value, key):
@@ -327,6 +329,10 @@ def _boot_keys(raw, job, refuse):
                         screentable.cells(raw_step.get("changed", [])))
         except ValueError as error:
             raise TableError(f"step {number}: {error}") from None
+        if "cursor" in raw_step or "cursor_lines" in raw_step:
+            want.cursor = _cursor(number, raw_step)
+            step.cursor = True
+            refuse("dosbox", f"read the cursor (step {number}): its screens hold none")
         if "scroll_lock" in step.press + step.release:
             refuse("dosbox", f"hold <ScrollLock>: its changes ask for the screens there (step {number})")
         if want.screen is not None:
@@ -340,6 +346,19 @@ def _boot_keys(raw, job, refuse):
         expected.append(want)
     job.seconds = max(job.seconds or 0, 30 + int(sum(step.wait for step in job.steps)))
     return expected
+
+
+def _cursor(number, raw_step):
+    """(column, row, start line, end line) a step expects, None in each part not given."""
+    at, lines = raw_step.get("cursor"), raw_step.get("cursor_lines")
+    found_at = re.fullmatch(r"(\d+):(\d+)", at) if isinstance(at, str) else None
+    found_lines = re.fullmatch(r"(\d+)-(\d+)", lines) if isinstance(lines, str) else None
+    if at is not None and not found_at:
+        raise TableError(f'step {number}: cursor must be a cell "COLUMN:ROW", like "1:1"')
+    if lines is not None and not found_lines:
+        raise TableError(f'step {number}: cursor_lines must be its start and end scan lines, like "6-7"')
+    return tuple(int(n) if n is not None else None for n in (
+        *(found_at.groups() if found_at else (None, None)), *(found_lines.groups() if found_lines else (None, None))))
 
 
 def _settled(want):
@@ -394,6 +413,12 @@ def differences(case, result):
                 found += screentable.differences(want.screen, got, want.ignore)
             if want.changed:
                 found += screentable.unchanged(want.changed, taken[number - 2], got)
+            if want.cursor is not None:
+                got_cursor = (result.step_cursors or [None] * len(case.steps))[number - 1]
+                shown = lambda c: f"{c[0]}:{c[1]} lines {c[2]}-{c[3]}"
+                if got_cursor is None or any(w is not None and w != g for w, g in zip(want.cursor, got_cursor)):
+                    found.append(f"cursor {shown(got_cursor) if got_cursor else 'not read'}, expected "
+                                 + shown(tuple('?' if w is None else w for w in want.cursor)))
             lines += [f"step {number}: {line}" for line in found]
     if case.flag_log is not None and result.flag_log != case.flag_log:
         lines.append(f"FLAG logged {visible(result.flag_log)!r}, expected {visible(case.flag_log)!r}")

@@ -175,7 +175,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
                                   screen=screen))
             if job.steps and held is not None:
                 results[-1].step_screens, results[-1].step_trouble = held.screens, held.trouble
-                results[-1].step_ticks = held.ticks
+                results[-1].step_ticks, results[-1].step_cursors = held.ticks, held.cursors
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         return results

@@ -22,6 +22,8 @@ import time
 SCREEN = 0xB8000
 SCREEN_BYTES = 80 * 25 * 2
 BIOS_TICKS = 0x46C  # the BIOS's tick count since midnight, a dword
+BIOS_CURSOR_AT = 0x450  # page 0's cursor: column, row (from 0)
+BIOS_CURSOR_LINES = 0x460  # the cursor's shape: end line, start line
 POLL_SECONDS = 0.01  # between tries to connect
 LOOK_SECONDS = 0.02  # between looks at the screen for an `until`
 
@@ -111,6 +113,7 @@ class HoldStep:
     mark: str = None         # upper case, as FreeDOS hands a DEVICE line over
     wait: float = 0
     until: str = None        # text to look for on the screen, the machine stopped at each look
+    cursor: bool = False     # read the BIOS's cursor with the screen
     screen: bool = False
     picture: str = None      # a PNG of the display to write, with the dump
     press: list = dataclasses.field(default_factory=list)    # QEMU qcodes
@@ -127,6 +130,7 @@ class HoldStep:
 class HoldResult:
     screens: list = dataclasses.field(default_factory=list)  # a dump per step, None where it takes none
     ticks: list = dataclasses.field(default_factory=list)    # the BIOS ticks as each step looked
+    cursors: list = dataclasses.field(default_factory=list)  # (column, row, start line, end line), None unread
     trouble: str = ""        # where the machine did not follow the steps
 
 class Signals:
@@ -212,6 +216,12 @@ def _hold(steps, lines, monitor, deadline):
                 result.trouble = f"step {number}: the screen never showed {step.until!r}"
                 break
         result.ticks.append(monitor.ticks())
+        if step.cursor:
+            column, row = monitor.read_memory(BIOS_CURSOR_AT, 2)
+            end, start = monitor.read_memory(BIOS_CURSOR_LINES, 2)
+            result.cursors.append((column + 1, row + 1, start, end))
+        else:
+            result.cursors.append(None)
         result.screens.append(monitor.read_memory(SCREEN, SCREEN_BYTES) if step.screen else None)
         if step.picture:
             monitor.screendump(step.picture)

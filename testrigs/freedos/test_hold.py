@@ -172,6 +172,11 @@ class HoldTable(unittest.TestCase):
             ({"steps": [{"move": "0:5"}]}, 'move must be a cell'),
             ({"steps": [{"right_click": [3, 4]}]}, 'right_click must be a cell'),
             ({"config": ["DEVICE=X.SYS"], "machines": ["vpc"]}, "runs on vpc"),
+            ({"steps": [{"until": ""}]}, "until must be text of one screen row"),
+            ({"steps": [{"until": "x"}], "machines": ["dosbox", "freedos"]}, "runs on dosbox"),
+            ({"steps": [{"cursor": "1,1"}]}, 'cursor must be a cell "COLUMN:ROW"'),
+            ({"steps": [{"cursor_lines": "6"}]}, "cursor_lines must be its start and end scan lines"),
+            ({"steps": [{"cursor": "1:1"}], "machines": ["dosbox", "freedos"]}, "runs on dosbox"),
         ]:
             with self.subTest(keys=keys), self.assertRaises(run_cases.TableError) as caught:
                 table_case(**keys)
@@ -185,6 +190,15 @@ class HoldTable(unittest.TestCase):
         found = run_cases.differences(case, Result(b"", 0, step_screens=[None, None],
                                                     step_trouble="step 1: the machine sent nothing more"))
         self.assertEqual(found, ["steps: step 1: the machine sent nothing more"])
+
+    def test_the_cursor_is_compared_in_the_parts_given(self):
+        case = table_case(steps=[{"mark": "a", "cursor": "1:1"}, {"mark": "b", "cursor": "3:2", "cursor_lines": "6-7"}])
+        self.assertEqual([step.cursor for step in case.job.steps], [True, True])
+        read = [(1, 1, 32, 0), (3, 2, 6, 7)]
+        self.assertEqual(run_cases.differences(case, Result(b"", 0, step_screens=[None, None], step_cursors=read)), [])
+        read = [(1, 1, 6, 7), (3, 2, 12, 13)]
+        self.assertEqual(run_cases.differences(case, Result(b"", 0, step_screens=[None, None], step_cursors=read)),
+                         ["step 2: cursor 3:2 lines 12-13, expected 3:2 lines 6-7"])
 
     def test_cells_left_out_and_cells_that_must_change(self):
         case = table_case(steps=[{"wait": 1, "screen": "12:00", "any": ["1:4*2"]},
