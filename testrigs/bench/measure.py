@@ -196,24 +196,32 @@ def vqguide_row(args, topics):
     return page - start, listed - page
 
 
+def table_rows(sizes, row, line):
+    """One boot per size side by side, a table line each as its boot ends:
+    `row(size)` gives the figures or what went wrong, `line(size, figures)`
+    the line. Ends with status 1 when any row went wrong."""
+    failed = False
+    with concurrent.futures.ThreadPoolExecutor(len(sizes)) as pool:
+        rows = {pool.submit(row, size): size for size in sizes}
+        for done in concurrent.futures.as_completed(rows):
+            size, figures = rows[done], done.result()
+            if isinstance(figures, str):
+                print(f"measure: {figures}", flush=True)
+                failed = True
+            else:
+                print(line(size, figures), flush=True)
+    if failed:
+        sys.exit(1)
+
+
 def vqguide(args):
     if args.machine != "freedos":
         sys.exit("measure: vqguide looks at the screen while it runs: freedos")
     print(f"freedos (icount shift={args.shift}), BIOS ticks, one boot per help file:")
     print("| topics | help file bytes | start to the first page | Topics to the list |")
     print("|---|---|---|---|", flush=True)
-    failed = False
-    with concurrent.futures.ThreadPoolExecutor(len(args.topics)) as pool:
-        rows = [(topics, pool.submit(vqguide_row, args, topics)) for topics in args.topics]
-        for topics, row in rows:
-            row = row.result()
-            if isinstance(row, str):
-                print(f"measure: {row}", flush=True)
-                failed = True
-                continue
-            print(f"| {topics} | {len(help_file(topics)):,} | {row[0]} | {row[1]} |", flush=True)
-    if failed:
-        sys.exit(1)
+    table_rows(args.topics, lambda topics: vqguide_row(args, topics),
+               lambda topics, row: f"| {topics} | {len(help_file(topics)):,} | {row[0]} | {row[1]} |")
 
 
 SCALE_DISKETTE_MOST = 500  # files of 1 KB that fit twice beside the source on a 2.88 MB diskette
@@ -262,21 +270,13 @@ def scale(args):
     print(f"freedos (icount shift={args.shift}), BIOS ticks, one boot per row, each as its boot ends:")
     print("| files | MIRRIX | COPY | MIRRIX / COPY | MIRRIX, all up to date | up to date / COPY |")
     print("|---|---|---|---|---|---|", flush=True)
-    failed = False
-    with concurrent.futures.ThreadPoolExecutor(len(args.counts)) as pool:
-        rows = {pool.submit(scale_row, args, count): count for count in args.counts}
-        for done in concurrent.futures.as_completed(rows):
-            count, row = rows[done], done.result()
-            if isinstance(row, str):
-                print(f"measure: {row}", flush=True)
-                failed = True
-                continue
-            mirrix, shell, current = row
-            where = "1 KB, 2.88 MB diskette" if count <= SCALE_DISKETTE_MOST else "100 bytes, hard disk"
-            print(f"| {count:,} ({where}) | {mirrix:,} | {shell:,} | {mirrix / shell:.2f} | {current:,} | "
-                  f"{current / shell:.2f} |", flush=True)
-    if failed:
-        sys.exit(1)
+
+    def line(count, row):
+        mirrix, shell, current = row
+        where = "1 KB, 2.88 MB diskette" if count <= SCALE_DISKETTE_MOST else "100 bytes, hard disk"
+        return (f"| {count:,} ({where}) | {mirrix:,} | {shell:,} | {mirrix / shell:.2f} | {current:,} | "
+                f"{current / shell:.2f} |")
+    table_rows(args.counts, lambda count: scale_row(args, count), line)
 
 
 def main():
