@@ -22,7 +22,6 @@ namespace {
 constexpr uint8_t kSplitDirMax = 67;
 constexpr uint8_t kSplitNameMax = pc::dos::kNameLength;
 constexpr uint8_t kSplitExtMax = 1 + pc::dos::kExtensionLength;  // with its dot
-constexpr uint16_t kCopyBufferSize = 65520;
 constexpr uint8_t kOrdinaryFiles = dosfile::attr::kArchive;  // search attribute: no hidden, system or directories
 
 ShortStr workPath;  // shared by LocateFile, IsDirectory and JoinPath

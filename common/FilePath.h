@@ -70,6 +70,8 @@ extern uint16_t CopyResult;
 // there because the old output was already gone; empty otherwise.
 extern ShortStr CopyKeptName;
 constexpr char kCopyTemporaryName[] = "FILESPEC.$$$";
+// The heap block a copy takes for its data, and gives back before it ends.
+constexpr uint16_t kCopyBufferSize = 65520;
 
 // What the caller's own search found under the destination's name, so that
 // the copy need not ask DOS again: Unknown (no search), Nothing (no entry of

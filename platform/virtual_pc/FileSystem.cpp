@@ -178,6 +178,7 @@ struct FileSystem::Fault {
     int countdown;
     uint16_t shortBytes;
     bool ctrlBreak;  // not a failure: DOS notices a Ctrl-Break at the call
+    std::function<void()> change;  // not a failure: the disk changes, then the call goes on
 };
 
 // A name taken apart: its drive and its parts below the root, all in DOS's form.
@@ -299,13 +300,19 @@ void FileSystem::FailCall(uint8_t service, uint16_t dosError, const std::string&
                           uint16_t shortBytes) {
     std::string upper;
     for (char c : nameHas) upper += Upper(c);
-    faults_.push_back(Fault{service, dosError, upper, nth, shortBytes, false});
+    faults_.push_back(Fault{service, dosError, upper, nth, shortBytes, false, nullptr});
 }
 
 void FileSystem::BreakAtCall(uint8_t service, const std::string& nameHas, int nth) {
     std::string upper;
     for (char c : nameHas) upper += Upper(c);
-    faults_.push_back(Fault{service, 0, upper, nth, 0, true});
+    faults_.push_back(Fault{service, 0, upper, nth, 0, true, nullptr});
+}
+
+void FileSystem::ChangeAtCall(uint8_t service, std::function<void()> change, const std::string& nameHas, int nth) {
+    std::string upper;
+    for (char c : nameHas) upper += Upper(c);
+    faults_.push_back(Fault{service, 0, upper, nth, 0, false, std::move(change)});
 }
 
 // --- Inspecting
@@ -518,6 +525,10 @@ bool FileSystem::Injected(uint8_t service, const std::string& name, Registers& r
         if (fault.service != service || fault.countdown <= 0) continue;
         if (!fault.nameHas.empty() && name.find(fault.nameHas) == std::string::npos) continue;
         if (--fault.countdown != 0) continue;
+        if (fault.change) {
+            fault.change();
+            return false;
+        }
         if (fault.ctrlBreak) {
             machine_.CtrlBreak();  // returns when the program holds breaks off: DOS carries on
             return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -88,6 +89,9 @@ public:
     // At the n-th such call DOS notices a Ctrl-Break first (as with BREAK ON)
     // and calls interrupt 23h; the call goes on if the handler returns.
     void BreakAtCall(uint8_t service, const std::string& nameHas = "", int nth = 1);
+    // Just before the n-th such call, `change` runs: another station on the
+    // network changes the disk while the program is between two calls.
+    void ChangeAtCall(uint8_t service, std::function<void()> change, const std::string& nameHas = "", int nth = 1);
 
     // --- Inspecting
     bool Exists(const std::string& fullName) const;

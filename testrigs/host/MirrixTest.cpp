@@ -1,6 +1,7 @@
 // MIRRIX on the virtual PC: its checks, the copy rules, every fault of the
 // copy with what it leaves on the disk, the questions, the flagging and a
 // directory of two thousand files.
+#include <functional>
 #include <string>
 
 #include "Keys.h"
@@ -219,6 +220,8 @@ TEST_F(MirrixTest, OutputLookupErrorsEndTheRun) {
     EXPECT_EQ(Output(), kBanner + "Output directory for C:\\NODIR\\A.DAT not found\r\n");
     EXPECT_EQ(Mirrix("C:\\SRC\\*.DAT C:\\DST\\*.*"), 0);
     EXPECT_EQ(Output(), kBanner + "Wild-cards not allowed for output file name\r\n" + kHelp);
+    // An output that is there already is looked up before its copy.
+    Dest("B.DAT", "old");
     machine.Files().FailCall(dos::kFindFirst, dos::kErrorAccessDenied, "DST\\B.DAT");
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 1) << "the first file was copied";
     EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n" + kBanner +
@@ -227,6 +230,126 @@ TEST_F(MirrixTest, OutputLookupErrorsEndTheRun) {
     machine.Files().AddFile("C:\\SRC\\A.DAT", "a", kArchive, PackedTime(2025, 1, 1));
     EXPECT_EQ(Mirrix("*.DAT C:\\DST"), 0);
     EXPECT_EQ(Output(), kBanner + "Error 83 accessing output file C:\\DST\\A.DAT\r\n");
+}
+
+// The destination's names, read at the first missing output, stand in for
+// the lookups of the outputs they lack. What happens to the directory after
+// that is met by the copy itself: a directory gone or barred ends the run
+// with the lookup's words, a full one fails only that copy.
+TEST_F(MirrixTest, ADirectoryThatChangesAfterItsNamesWereReadIsStillReported) {
+    struct Case {
+        const char* what;
+        std::function<void(vpc::VirtualPc&)> meanwhile;
+        std::string report;  // after the lines of A.DAT and B.DAT
+        bool cCopied;
+    } cases[] = {
+        {"removed",
+         [](vpc::VirtualPc& pc) {
+             pc.Files().ChangeAtCall(dos::kCreateNew, [&pc] {
+                 pc.Files().Remove("C:\\DST\\A.DAT");
+                 pc.Files().Remove("C:\\DST");
+             }, "FILESPEC", 2);
+         },
+         kBanner + "Output directory for C:\\DST\\B.DAT not found\r\n", false},
+        {"barred",
+         [](vpc::VirtualPc& pc) {
+             pc.Files().FailCall(dos::kCreateNew, dos::kErrorAccessDenied, "FILESPEC", 2);
+             pc.Files().FailCall(dos::kFindFirst, dos::kErrorAccessDenied, "DST\\B.DAT");
+         },
+         kBanner + "Access to output directory for C:\\DST\\B.DAT denied\r\n", false},
+        {"full",
+         [](vpc::VirtualPc& pc) { pc.Files().FailCall(dos::kCreateNew, dos::kErrorAccessDenied, "FILESPEC", 2); },
+         "Copy failed - Output file open error\r\nCopying C:\\SRC\\C.DAT to C:\\DST\\C.DAT\r\n", true},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc fresh;
+        fresh.Files().AddDirectory("C:\\SRC");
+        fresh.Files().AddDirectory("C:\\DST");
+        fresh.Files().SetCurrentDirectory('C', "\\SRC");
+        for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) fresh.Files().AddFile(std::string("C:\\SRC\\") + name, name);
+        c.meanwhile(fresh);
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, " *.DAT C:\\DST"), 1) << c.what;
+        EXPECT_EQ(fresh.StdOutBytes(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                                       "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n" + c.report)
+            << c.what;
+        EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\B.DAT")) << c.what;
+        EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$")) << c.what;
+        EXPECT_EQ(fresh.Files().Exists("C:\\DST\\C.DAT"), c.cCopied) << c.what;
+    }
+}
+
+// The names stand in for a lookup only where they can be trusted to and the
+// copy would follow; every other run looks each output up in its turn.
+TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
+    constexpr uint16_t kCopyBufferParagraphs = 65520 / 16;
+    struct Case {
+        const char* what;
+        const char* options;
+        std::vector<std::string> there;  // in C:\DST beforehand
+        uint16_t heapParagraphs;         // 0: all memory
+        int lookups;                     // of the four outputs
+        int exit;
+    } cases[] = {
+        {"an empty destination", "", {}, 0, 1, 1},
+        {"an output there already", "", {"F2.DAT"}, 0, 2, 1},
+        {"more names than files left", "", {"X1", "X2", "X3", "X4"}, 0, 4, 1},
+        {"a name some countries fold", "", {"CAF\x82.TXT"}, 0, 4, 1},
+        // Past the copy's buffer, less than the table's own kilobyte above what
+        // the run holds already (the command line, the list).
+        {"heap for the copy's buffer only", "", {}, kCopyBufferParagraphs + 75, 4, 1},
+        {"test mode", "/TEST", {}, 0, 4, 0},
+        {"outputs that must exist", "/E", {}, 0, 4, 0},
+        {"asked before each copy", "/P", {}, 0, 4, 1},
+        {"flagged", "/F:RO", {}, 0, 4, 1},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc fresh;
+        fresh.Files().AddDirectory("C:\\SRC");
+        fresh.Files().AddDirectory("C:\\DST");
+        fresh.Files().SetCurrentDirectory('C', "\\SRC");
+        for (const char* name : {"F0.DAT", "F1.DAT", "F2.DAT", "F3.DAT"})
+            fresh.Files().AddFile(std::string("C:\\SRC\\") + name, "new", kArchive, kNew);
+        for (const std::string& name : c.there) fresh.Files().AddFile("C:\\DST\\" + name, "old", kArchive, kOld);
+        if (c.heapParagraphs != 0) fresh.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + c.heapParagraphs));
+        fresh.TypeKeys({Key('y'), Key('y'), Key('y'), Key('y')});
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, std::string(" *.DAT C:\\DST ") + c.options), c.exit) << c.what;
+        int lookups = 0;
+        for (const auto& call : fresh.Files().Calls())
+            lookups += call.first == dos::kFindFirst && call.second.rfind("C:\\DST\\F", 0) == 0;
+        EXPECT_EQ(lookups, c.lookups) << c.what;
+        if (c.exit == 1) EXPECT_EQ(fresh.Files().Info("C:\\DST\\F3.DAT").bytes, "new") << c.what;
+    }
+}
+
+// Another station makes the output after the destination's names were read:
+// the copy fails where it would have replaced that file, and leaves it be.
+TEST_F(MirrixTest, AnOutputMadeMeanwhileByOthersIsNeverReplaced) {
+    struct Case {
+        uint8_t service;  // the call just before which the other file appears
+        uint8_t dosMajor;
+    } cases[] = {{dos::kCreateNew, 3}, {dos::kRename, 3}, {dos::kCreate, 2}, {dos::kRename, 2}};
+    for (const Case& c : cases) {
+        vpc::VirtualPc fresh;
+        fresh.SetDosVersion(c.dosMajor, c.dosMajor == 2 ? 10 : 30);
+        fresh.Files().AddDirectory("C:\\SRC");
+        fresh.Files().AddDirectory("C:\\DST");
+        fresh.Files().SetCurrentDirectory('C', "\\SRC");
+        for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) fresh.Files().AddFile(std::string("C:\\SRC\\") + name, "new", kArchive, kNew);
+        fresh.Files().ChangeAtCall(c.service, [&fresh] {
+            fresh.Files().AddFile("C:\\DST\\B.DAT", "theirs", kArchive, kOld);
+        }, "FILESPEC", 2);
+        std::string label = "before " + std::to_string(c.service) + " on DOS " + std::to_string(c.dosMajor);
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, " *.DAT C:\\DST"), 1) << label;
+        EXPECT_EQ(fresh.StdOutBytes(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                                       "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
+                                       "Copy failed - Could not rename temporary file\r\n"
+                                       "Copying C:\\SRC\\C.DAT to C:\\DST\\C.DAT\r\n")
+            << label;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\B.DAT").bytes, "theirs") << label;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\C.DAT").bytes, "new") << label;
+        EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$")) << label;
+        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << label;
+    }
 }
 
 // For every fault the copy can meet: the line, the ERRORLEVEL, and the disk.
@@ -597,8 +720,10 @@ std::string CallList(vpc::VirtualPc& machine) {
     return list;
 }
 
-// What one more file costs, as the difference between runs on one, two and
-// four files: a change that asks DOS again about a file fails here at once.
+// What one more file costs, as the difference between runs on two, three and
+// five files: a change that asks DOS again about a file fails here at once.
+// The first file is left out of the count: a missing output there is looked
+// up, and has the destination's names read for the files after it.
 TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
     struct Case {
         const char* what;
@@ -607,22 +732,24 @@ TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
         uint32_t outputTime;
         int perFile;
     } cases[] = {
-        // The listing's find next, the output's lookup, the source's open, the
-        // temporary file's create and the rename; the stamp goes on through
-        // the writing handle.
-        {"copied", "C:\\DST", false, 0, 5},
+        // The listing's find next, the source's open, the temporary file's
+        // create and the rename; the stamp goes on through the writing
+        // handle. The names read at the first file stand in for the output's
+        // lookup.
+        {"copied", "C:\\DST", false, 0, 4},
         // ... and the delete of the old output before the rename.
         {"updated", "C:\\DST", true, kOld, 6},
         // The listing's find next and the output's lookup.
         {"up to date", "C:\\DST", true, kNew, 2},
         // With /D the name taken from the destination directory may itself
-        // be a subdirectory there: that one question stays.
+        // be a subdirectory there: that one question stays. The output
+        // directory follows the input's, so each output is looked up.
         {"copied with /D", "D:\\ /D", false, 0, 6},
     };
     for (const Case& c : cases) {
-        int searches[5] = {};
+        int searches[6] = {};
         std::string calls;
-        for (int files : {1, 2, 4}) {
+        for (int files : {2, 3, 5}) {
             vpc::VirtualPc fresh;
             fresh.Files().AddDirectory("C:\\SRC");
             fresh.Files().AddDirectory("C:\\DST");
@@ -637,10 +764,10 @@ TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
             int exit = fresh.Run(Main_MIRRIX, std::string(" *.DAT ") + c.destination);
             EXPECT_EQ(exit, c.outputTime == kNew ? 0 : 1) << c.what;
             searches[files] = DirectorySearches(fresh);
-            if (files == 1) calls = CallList(fresh);
+            if (files == 2) calls = CallList(fresh);
         }
-        EXPECT_EQ(searches[2] - searches[1], c.perFile) << c.what << "; one file's run:\n" << calls;
-        EXPECT_EQ(searches[4] - searches[2], 2 * c.perFile) << c.what;
+        EXPECT_EQ(searches[3] - searches[2], c.perFile) << c.what << "; two files' run:\n" << calls;
+        EXPECT_EQ(searches[5] - searches[3], 2 * c.perFile) << c.what;
     }
 }
 
@@ -655,6 +782,30 @@ TEST_F(MirrixTest, TwoThousandFilesFitIn550KilobytesAndAreAllCopied) {
     EXPECT_EQ(Mirrix("*.DBF C:\\DST /SORT:NAME"), 1);
     EXPECT_EQ(machine.Files().List("C:\\DST").size(), 2000u);
     EXPECT_EQ(machine.Files().List("C:\\DST").front(), "F0000000.DBF") << "copied in name order";
+}
+
+// More names than the table has buckets: every output that was there is
+// found among them and looked up (and updated), every other one is not.
+TEST_F(MirrixTest, AmongAThousandNamesEachOutputThereIsStillLookedUp) {
+    for (int i = 0; i < 1200; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.DBF", i);
+        Source(name, "new");
+        if (i % 2 == 1) Dest(name, "old");
+    }
+    EXPECT_EQ(Mirrix("*.DBF C:\\DST"), 1);
+    std::string out = Output();
+    int updated = 0, copied = 0;
+    for (size_t at = out.find("Updating "); at != std::string::npos; at = out.find("Updating ", at + 1)) ++updated;
+    for (size_t at = out.find("Copying "); at != std::string::npos; at = out.find("Copying ", at + 1)) ++copied;
+    EXPECT_EQ(updated, 600);
+    EXPECT_EQ(copied, 600);
+    EXPECT_EQ(out.find("failed"), std::string::npos);
+    int lookups = 0;
+    for (const auto& call : machine.Files().Calls())
+        lookups += call.first == dos::kFindFirst && call.second.rfind("C:\\DST\\F", 0) == 0;
+    EXPECT_EQ(lookups, 1 + 600) << "the first output, missing, and each that was there";
+    EXPECT_EQ(Bytes("C:\\DST\\F0001199.DBF"), "new");
 }
 
 TEST_F(MirrixTest, AListThatOutgrowsMemoryStopsBeforeAnyCopy) {

@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "platform/Pc.h"
 #include "tools/mirrix/Mirrix.h"
+#include "tools/mirrix/NameTable.h"
 
 bool OutExists;
 bool CopyDone;
@@ -16,6 +17,9 @@ int32_t InSize, OutSize;
 uint8_t OutAttributes;
 ShortStr CopyReason;
 DestinationFound outputFound;  // what the lookup saw under OutName, for the copy
+ShortStr outputLeaf;           // OutName's "NAME.EXT" in a destination directory
+bool namesTried;               // the destination's names were read, or not worth reading
+bool searchSkipped;            // the names read stood in for this output's search
 
 // Year, month and day as one number (20240501), and the time likewise.
 struct StampNumbers {
@@ -41,7 +45,8 @@ bool FormNames(int16_t i) {
     InName = ExpandPath(FileListName(i));
     if (OutSpecIsDirectory) {
         SplitPath(InName, PathKind::NotDirectory);
-        OutName = JoinPath(OutSpec, ShortStr(SplitName).Append(SplitExt));
+        outputLeaf = ShortStr(SplitName).Append(SplitExt);
+        OutName = JoinPath(OutSpec, outputLeaf);
     } else {
         OutName = OutSpec;
     }
@@ -65,27 +70,37 @@ bool FormNames(int16_t i) {
 constexpr uint8_t kAnyEntry = dosfile::attr::kArchive | dosfile::attr::kHidden | dosfile::attr::kSystem |
                               dosfile::attr::kDirectory;
 
-StampNumbers LookUpOutput() {
-    dosfile::FindRecord found;
-    // Hidden, system and directory entries are let through too, so that the
-    // one search also tells the copy whether anything holds the name. A
-    // hidden or system output is an output all the same.
+// Some DOS versions say "file not found" where others say "no more files".
+bool NothingFound(uint16_t result) {
+    return result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound;
+}
+
+// Hidden, system and directory entries are let through too, so that the one
+// search also tells the copy whether anything holds the name. A hidden or
+// system output is an output all the same.
+uint16_t SearchOutput(dosfile::FindRecord& found) {
     uint16_t result = dosfile::FindFirst(OutName, kAnyEntry, found);
-    // Some DOS versions say "file not found" where others say "no more files".
-    bool nothing = result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound;
-    if (nothing || (result == 0 && (found.attributes & dosfile::attr::kDirectory) != 0)) {
-        // A directory of that name: the copy goes the way it always went.
-        outputFound = nothing ? DestinationFound::Nothing : DestinationFound::Unknown;
-        OutExists = false;
-        OutSize = 0;
-        return StampNumbers();
-    }
+    if (result == 0 || NothingFound(result)) return result;
     if (result == dosfile::error::kPathNotFound)
         ReportAndExit(false, ShortStr("Output directory for ").Append(OutName).Append(" not found"));
     if (result == dosfile::error::kAccessDenied)
         ReportAndExit(false, ShortStr("Access to output directory for ").Append(OutName).Append(" denied"));
-    if (result != 0)
-        ReportAndExit(false, ShortStr("Error ").Append(IntToStr(result)).Append(" accessing output file ").Append(OutName));
+    ReportAndExit(false, ShortStr("Error ").Append(IntToStr(result)).Append(" accessing output file ").Append(OutName));
+}
+
+StampNumbers NoOutput(DestinationFound found) {
+    outputFound = found;
+    OutExists = false;
+    OutSize = 0;
+    return StampNumbers();
+}
+
+StampNumbers LookUpOutput() {
+    dosfile::FindRecord found;
+    uint16_t result = SearchOutput(found);
+    if (NothingFound(result)) return NoOutput(DestinationFound::Nothing);
+    // A directory of that name: the copy goes the way it always went.
+    if ((found.attributes & dosfile::attr::kDirectory) != 0) return NoOutput(DestinationFound::Unknown);
     outputFound = DestinationFound::AFile;
     OutExists = true;
     OutAttributes = found.attributes;
@@ -114,6 +129,25 @@ bool Decide(const StampNumbers& in, const StampNumbers& out) {
     return false;
 }
 
+// The destination's names, read at the first missing output, stand in for
+// the search of every later output they lack. Only where a missing output is
+// always copied: the copy's own create then meets a directory that has gone
+// or been barred since, and an output another station made meanwhile makes
+// the copy fail rather than replace it. Under /F:nnn the memory stays FLAG's.
+bool NamesMayStandIn() {
+    return OutSpecIsDirectory && !OptDirOfInput && !OptTest && !OptMustExist && !OptPause && !OptFlag;
+}
+
+// A copy whose search the names stood in for has failed: the search is made
+// after all, so that a directory gone or barred ends the run with the words
+// the search would have found before the copy.
+void SearchAfterAll() {
+    if (!searchSkipped) return;
+    searchSkipped = false;
+    dosfile::FindRecord found;
+    SearchOutput(found);
+}
+
 void CopyStep() {
     if (OptPause && !ConfirmUpdate()) return;
     ConWrite(OutExists ? "Updating " : "Copying ");
@@ -123,12 +157,14 @@ void CopyStep() {
     while (!OptTest && !CopyDone) {
         int32_t room = dosfile::FreeSpace(uint8_t(OutName[1] - 'A' + 1));
         if (room < InSize) {
+            SearchAfterAll();
             ConWrite("File won't fit on destination - ");
             AskRecovery();
             continue;
         }
         CopyFile(InName, OutName, outputFound, OutExists ? OutAttributes : 0);
         if (CopyResult != copy_result::kDone) {
+            SearchAfterAll();
             ConWrite("Copy failed - ");
             ConWriteLn(CopyResultText(CopyResult));
             if (!CopyKeptName.Empty()) ConWriteLn(ShortStr("New copy kept as ").Append(CopyKeptName));
@@ -147,7 +183,12 @@ void CopyEntry(int16_t i) {
     if (!FormNames(i)) return;
     InSize = FileListSize(i);
     StampNumbers in = Unpack(FileListTime(i));
-    StampNumbers out = LookUpOutput();
+    searchSkipped = NameTableLacks(outputLeaf);
+    StampNumbers out = searchSkipped ? NoOutput(DestinationFound::Nothing) : LookUpOutput();
+    if (outputFound == DestinationFound::Nothing && !namesTried && i < FileListCount()) {
+        namesTried = true;
+        if (NamesMayStandIn()) NameTableRead(OutSpec, uint16_t(FileListCount() - i));
+    }
     if (Decide(in, out)) {
         CopyStep();
         if (OptTest) ConWriteLn(ShortStr("(Copied because ").Append(CopyReason).Append(')'));
