@@ -26,7 +26,7 @@ const std::string kSyntax =
     "\r\n"
     "Syntax:  HIDE filespec [filespec[...]] [/U][/L][/P][/S][/?]\r\n"
     "\r\n"
-    "   filespec   Wild-card file specification.  Normal files\r\n"
+    "   filespec   Wild-card file name.  Normal files\r\n"
     "              matching the filespec will be changed to\r\n"
     "              hidden files.\r\n"
     "   /U         Unhide files matching the filespec\r\n"

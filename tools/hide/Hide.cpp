@@ -46,7 +46,7 @@ const char* KindWord() { return OptSubdirs ? "Subdirectory " : ""; }
     ConWriteLn();
     ConWriteLn("Syntax:  HIDE filespec [filespec[...]] [/U][/L][/P][/S][/?]");
     ConWriteLn();
-    ConWriteLn("   filespec   Wild-card file specification.  Normal files");
+    ConWriteLn("   filespec   Wild-card file name.  Normal files");
     ConWriteLn("              matching the filespec will be changed to");
     ConWriteLn("              hidden files.");
     ConWriteLn("   /U         Unhide files matching the filespec");
