@@ -43,13 +43,14 @@ LSM_FIELDS = (
     ("Version", None),
     ("Entered-date", None),
     ("Description", "Eleven small tools for DOS batch files, with a help viewer"),
+    ("Summary", "Small DOS tools for batch files, with a full-screen help viewer"),
     ("Keywords", "batch, errorlevel, copy, backup, timer, disk, wipe, hide, EMS"),
     ("Author", "The Velquor developers"),
     ("Maintained-by", "The Velquor developers"),
     ("Primary-site", ""),
     ("Alternate-site", ""),
     ("Original-site", ""),
-    ("Platforms", "DOS 2.10 or later on an 80386 or later, FreeDOS, DOSBox"),
+    ("Platforms", "DOS, FreeDOS"),
     ("Copying-policy", "MIT"),
 )
 
@@ -193,8 +194,9 @@ def make(dist, out):
     finally:
         shutil.rmtree(staging, ignore_errors=True)
 
+    print(f"The release is in {out.resolve()}:")
     for name in (f"{PACKAGE}.ZIP", f"{PACKAGE}.IMG", f"{PACKAGE}-{release}.zip"):
-        print(f"{name:<17} {(out / name).stat().st_size:>8} bytes")
+        print("  " + f"{name:<17} {(out / name).stat().st_size:>8} bytes")
     capacity, free = fill
     print(f"{PACKAGE}.IMG: {capacity - free} of {capacity} bytes used, {free} free "
           f"({100 * (capacity - free) / capacity:.0f}% full)")

@@ -97,7 +97,8 @@ class Release(unittest.TestCase):
         self.assertEqual(values["Version"], VERSION)
         self.assertRegex(values["Entered-date"], r"^\d{4}-\d\d-\d\d$")
         self.assertEqual(values["Copying-policy"], "MIT")
-        for field in ("Description", "Author", "Platforms"):
+        self.assertEqual(values["Platforms"], "DOS, FreeDOS")
+        for field in ("Description", "Summary", "Author"):
             self.assertTrue(values[field], field)
         for line in lines:
             self.assertLessEqual(len(line), 79, line)
