@@ -44,15 +44,13 @@ bool AnyEntry(const ShortStr& filespec) {
     return found;
 }
 
-// Whether DOS knows `name` as something other than a directory or a volume
-// label: a file, hidden and system files included.
+}  // namespace
+
 bool IsFileEntry(const ShortStr& name) {
     uint16_t attributes;
     if (dosfile::GetAttributes(name, attributes) != 0) return false;
     return (attributes & (dosfile::attr::kDirectory | dosfile::attr::kVolume)) == 0;
 }
-
-}  // namespace
 
 void InitProgramPath() {
     dosThreeOrLater = AskDosMajor() >= pc::dos::kThreeMajor;

@@ -35,6 +35,9 @@ bool IsDirectory(const ShortStr& path);
 bool FileExists(const ShortStr& name);  // ordinary and read-only files only
 extern uint8_t FileFoundAttributes;     // what the last FileExists found
 bool FileExistsOnPath(const ShortStr& name);
+// Whether DOS knows `name` as a file, hidden and system files included: what
+// LocateFile counts as found.
+bool IsFileEntry(const ShortStr& name);
 ShortStr JoinPath(const ShortStr& directory, const ShortStr& name);
 void DeleteFile(const ShortStr& name);
 void RenameFile(const ShortStr& oldName, const ShortStr& newName);

@@ -182,19 +182,18 @@ std::string ErrorBox(const std::string& message) {
 }
 
 TEST_F(VqGuideTest, FileProblemsShowTheirMessageWithThePathCutTo30InARedBoxThatOkCloses) {
-    // The help file is found along PATH; ShowHelp looks in the program's
-    // own directory first, where a hidden copy is no file for it.
-    enum class Trouble { HiddenCopyFirst, OpenRefused, WrongSignature };
+    enum class Trouble { OpenRefused, WrongSignature, NoTopics };
     struct Case {
         const char* name;
         Trouble trouble;
         std::string message;
     } cases[] = {
-        {"a hidden copy in the program's directory", Trouble::HiddenCopyFirst,
-         "Help file \"C:...AMS\\UTILITIES\\VQGUIDE.HLP\" not found"},
         {"the open refused", Trouble::OpenRefused, "Error opening \"C:...AMS\\UTILITIES\\VQGUIDE.HLP\""},
         {"a first word other than the signature", Trouble::WrongSignature,
          "File \"C:...AMS\\UTILITIES\\VQGUIDE.HLP\" is not a valid help file"},
+        // Else the topic list would come up empty and the viewer close at once.
+        {"the signature and no header line", Trouble::NoTopics,
+         "File \"C:...AMS\\UTILITIES\\VQGUIDE.HLP\" holds no topics"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,22 +205,15 @@ TEST_F(VqGuideTest, FileProblemsShowTheirMessageWithThePathCutTo30InARedBoxThatO
             files.AddDirectory("C:\\VELQUOR");
             files.AddDirectory("C:\\VELQUOR\\PROGRAMS");
             files.AddDirectory(programs);
-            files.AddDirectory("C:\\DOCS");
         }
-        for (const std::string& name : {programs + "\\VQGUIDE.HLP", std::string("C:\\DOCS\\VQGUIDE.HLP")})
-            if (files.Exists(name)) files.Remove(name);
+        if (files.Exists(programs + "\\VQGUIDE.HLP")) files.Remove(programs + "\\VQGUIDE.HLP");
         machine.SetProgramPath(programs + "\\VQGUIDE.EXE");
-        if (c.trouble == Trouble::HiddenCopyFirst) {
-            machine.SetEnvironment({"PATH=C:\\DOCS"});
-            WriteHelp(FiveTopics(), "C:\\DOCS\\VQGUIDE.HLP");
-            files.AddFile(programs + "\\VQGUIDE.HLP", FiveTopics(), vpc::attr::kHidden);
-        } else {
-            machine.SetEnvironment({"PATH=" + programs});
-            WriteHelp(c.trouble == Trouble::WrongSignature ? HelpFile({"\\\\HELPFILE\\\\", ".MAIN Main"}) : FiveTopics(),
-                      programs + "\\VQGUIDE.HLP");
-            if (c.trouble == Trouble::OpenRefused)
-                files.FailCall(pc::dos::kOpen, pc::dos::kErrorAccessDenied, "VQGUIDE.HLP");
-        }
+        machine.SetEnvironment({"PATH=" + programs});
+        std::string text = c.trouble == Trouble::WrongSignature ? HelpFile({"\\\\HELPFILE\\\\", ".MAIN Main"})
+                           : c.trouble == Trouble::NoTopics     ? HelpFile({"\\\\HELPFILE//", "Text, but under no header."})
+                                                                : FiveTopics();
+        WriteHelp(text, programs + "\\VQGUIDE.HLP");
+        if (c.trouble == Trouble::OpenRefused) files.FailCall(pc::dos::kOpen, pc::dos::kErrorAccessDenied, "VQGUIDE.HLP");
         std::string screen, attributes, after;
         Look(screen, 4, 15);
         LookAttributes(attributes, 5, 14);
@@ -239,6 +231,41 @@ TEST_F(VqGuideTest, FileProblemsShowTheirMessageWithThePathCutTo30InARedBoxThatO
                                   "ddd.rrrrrrrrrrrrrrrrrrrrrrrrrrrrr............rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrddddd\n" +
                                   redSide + "ddd.......................................................................dddddd\n");
         EXPECT_EQ(after, "░░░░░░░░░╓───Press F1 or click \"HELP\" for help on \"Main\"─────────────╖░░░░░░░░░░\n");
+    }
+}
+
+// The start-up and the viewer search alike: a copy either finds is the one
+// the user reads, hidden and system copies included.
+TEST_F(VqGuideTest, AHiddenOrSystemCopyFoundFirstIsTheOneBothSearchesTakeAndTheViewerShows) {
+    struct Case {
+        const char* name;
+        std::string directory;  // of the copy found first
+        uint8_t attributes;
+        bool goodCopyOnPath;
+    } cases[] = {
+        {"hidden, in the current directory", "C:\\WORK", vpc::attr::kHidden, true},
+        {"system, in the current directory, the only one", "C:\\WORK", vpc::attr::kSystem, false},
+        {"hidden, in the program's directory", "C:\\VQ", vpc::attr::kHidden | vpc::attr::kReadOnly, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        vpc::VirtualPc& machine = rig->machine;
+        vpc::FileSystem& files = machine.Files();
+        for (const char* directory : {"C:\\WORK", "C:\\VQ", "C:\\DOCS"}) files.AddDirectory(directory);
+        files.SetCurrentDirectory('C', "\\WORK");
+        machine.SetProgramPath("C:\\VQ\\VQGUIDE.EXE");
+        machine.SetEnvironment({"PATH=C:\\DOCS"});
+        if (c.goodCopyOnPath) WriteHelp(HelpFile({"\\\\HELPFILE//", ".COPY The copy on PATH", "Text."}), "C:\\DOCS\\VQGUIDE.HLP");
+        files.AddFile(c.directory + "\\VQGUIDE.HLP", HelpFile({"\\\\HELPFILE//", ".COPY The copy found first", "Text."}),
+                      c.attributes);
+        std::string title;
+        Look(title, 5, 5);
+        rig->Type(key::kEsc);
+        rig->Type(key::kEsc);
+        EXPECT_EQ(Start(" copy"), 0);
+        EXPECT_EQ(machine.StdOutBytes(), kBannerOutput);
+        EXPECT_NE(title.find("The copy found first"), std::string::npos) << title;
     }
 }
 

@@ -24,6 +24,7 @@ uint16_t MaxLineLen;
 ShortStr TopicTitle;
 ShortStr TopicName;
 bool HelpValid;
+bool HelpHasTopics;
 
 TopicEntry* FirstEntry;
 TopicEntry* LastEntry;
@@ -169,9 +170,12 @@ void LoadTopic(HelpText& file) {
     ShortStr wanted = UpperStr(TopicName);
     ShortStr header;
     bool found = false;
+    HelpHasTopics = false;
     while (!found && !HelpTextEnd(file)) {
         header = ReadHelpLine(file);
-        found = IsHeader(header) && UpperStr(WordAt(header.Sub(2, ShortStr::kMaxLength), 1)) == wanted;
+        if (!IsHeader(header)) continue;
+        HelpHasTopics = true;
+        found = UpperStr(WordAt(header.Sub(2, ShortStr::kMaxLength), 1)) == wanted;
     }
     if (!found) {
         CloseHelpText(file);

@@ -55,6 +55,7 @@ extern uint16_t MaxLineLen;  // as read, before the cut to 70
 extern ShortStr TopicTitle;
 extern ShortStr TopicName;  // the topic to load
 extern bool HelpValid;
+extern bool HelpHasTopics;  // LoadTopic met a header line: false for a file that has none
 
 // The topic index, in file order.
 extern TopicEntry* FirstEntry;

@@ -106,9 +106,9 @@ void ShowTopics() {
             return;
         }
         LoadTopic(Help);
-        if (!HelpValid) {
+        if (!HelpValid || !HelpHasTopics) {
             RestoreRegion();
-            ErrorBox(Quoted("File ", HelpPath, " is not a valid help file"));
+            ErrorBox(Quoted("File ", HelpPath, HelpValid ? " holds no topics" : " is not a valid help file"));
             return;
         }
         RestoreRegion();
@@ -150,7 +150,7 @@ void ShowHelp(const ShortStr& fileName, const ShortStr& topic, uint8_t x1, uint8
     TopicName = topic;
 
     HelpPath = LocateFile(fileName);
-    if (!FileExists(HelpPath)) {
+    if (!IsFileEntry(HelpPath)) {
         ErrorBox(Quoted("Help file ", HelpPath, " not found"));
     } else {
         ShowTopics();

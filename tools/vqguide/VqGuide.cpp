@@ -116,7 +116,9 @@ void ProgramMain() {
     HelpFileName = kHelpFileName;
     StartTopic = CmdParamCount() > 0 ? UpperStr(CmdParam(1)) : ShortStr(kMainTopic);
     // Nothing is drawn before this: without the file the screen stays as it was.
-    if (!FileExistsOnPath(HelpFileName)) {
+    // The viewer's own search, so that the two never disagree about a hidden
+    // or system copy found before a good one.
+    if (!IsFileEntry(LocateFile(HelpFileName))) {
         ConWriteLn(ShortStr("File ").Append(HelpFileName).Append(" not found."));
         runtime::ExitProgram(0);
     }
