@@ -233,9 +233,10 @@ class OnFreeDos(unittest.TestCase):
             # and Esc again the start page.
             "package": (Job("VQGUIDE", before=["SET DOSDIR=C:\\FDOS", "SET PATH=C:\\FDOS\\BIN", "CD \\WORK",
                                                "A:\\VQ\\MARK run"],
-                            steps=[monitor.HoldStep(mark="RUN"), monitor.HoldStep(wait=2, screen=True),
+                            steps=[monitor.HoldStep(mark="RUN"),
+                                   monitor.HoldStep(until="HoldBoot - pause the boot", screen=True),
                                    monitor.HoldStep(keys=typed_keys("<Esc>")),
-                                   monitor.HoldStep(wait=1, keys=typed_keys("<Esc>"))],
+                                   monitor.HoldStep(until="click \"HELP\" for help", keys=typed_keys("<Esc>"))],
                             disk=diskimage.Disk("hd", hd_entries(package, "FDOS"), megabytes=10)), None),
         }
         # Each copies the suite from a diskette: on a busy host that takes a

@@ -143,7 +143,8 @@ def clokex_memory(args):
     # key that closes the completion box.
     job = Job("CLOKEX 12:01 FLAG UNDER CLOKEX",
               ["SET FLAGMEM=1", "FLAG AT THE PROMPT", "MARK run", "TIME 12:00:58"], flag="path",
-              steps=[HoldStep(mark="RUN"), HoldStep(wait=0.5, screen=True), HoldStep(wait=4.0, keys=["spc"])])
+              steps=[HoldStep(mark="RUN"), HoldStep(until="bytes (", screen=True),
+                     HoldStep(until="Press any key to continue", keys=["spc"])])
     result = freedos.run_jobs([job], args.dist)[0]
     if result.problem or result.step_trouble or not result.step_screens or result.step_screens[1] is None:
         sys.exit(f"measure: {result.problem or result.step_trouble or 'no look at the waiting box'}")

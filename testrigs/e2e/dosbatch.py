@@ -31,7 +31,7 @@ class Job:
     seconds: int = None             # the time its machine may take, when longer than usual
     then: list = dataclasses.field(default_factory=list)  # run after the run, output discarded
     config: list = dataclasses.field(default_factory=list)  # lines added to CONFIG.SYS (FreeDOS)
-    steps: list = dataclasses.field(default_factory=list)   # steps on the running machine (monitor.HoldStep)
+    steps: list = dataclasses.field(default_factory=list)   # steps on the running machine (steps.Step)
     dosbox_machine: str = None      # DOSBox's machine type ("hercules", "cga", "ega", "vgaonly"); None: its default
 
     @property

@@ -183,7 +183,7 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
 
 def _run_on_display(command, env, limit, steps, out):
     """DOSBox on a display of its own, taking the steps while it runs;
-    (the trouble to report when it recorded nothing, xdisplay.StepResult)."""
+    (the trouble to report when it recorded nothing, steps.StepResult)."""
     display = xdisplay.Display()
     try:
         env = dict(display.env, SDL_AUDIODRIVER="dummy", TZ="UTC0")

@@ -35,7 +35,7 @@ import xdisplay  # noqa: E402
 import disktable  # noqa: E402
 import screentable  # noqa: E402
 import keynames  # noqa: E402
-import monitor  # noqa: E402
+import steps as machine_steps  # noqa: E402
 from dosbatch import Job  # noqa: E402
 
 MACHINES = ("vpc", "dosbox", "freedos")
@@ -48,7 +48,7 @@ KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", 
 # In the order a step takes them: pressed at one cell, moved on, let go at another is a drag.
 MOUSE_KEYS = {"press_mouse": "press", "move": "move", "click": "click", "right_click": "right_click",
               "release_mouse": "release"}
-STEP_KEYS = {"mark", "wait", "until", "cursor", "cursor_lines", "screen", "screen_attr", "any", "changed", "press",
+STEP_KEYS = {"mark", "still", "wait", "until", "cursor", "cursor_lines", "screen", "screen_attr", "any", "changed", "press",
              "release", "keys"} | set(MOUSE_KEYS)
 DOSBOX_MARK = 8     # characters of a mark's name, which names a DOS file there
 # The vpc has no command interpreter: it runs the tools, the probes it knows and FLAG only;
@@ -294,7 +294,7 @@ def _boot_keys(raw, job, refuse):
         unknown = set(raw_step) - STEP_KEYS
         if unknown:
             raise TableError(f"step {number}: unknown keys: " + ", ".join(sorted(unknown)))
-        step = monitor.HoldStep()
+        step = machine_steps.Step()
         if "mark" in raw_step:
             if not isinstance(raw_step["mark"], str) or not re.fullmatch(r"[A-Za-z0-9_-]+", raw_step["mark"]):
                 raise TableError(f"step {number}: mark must be a word, the last one of a MARK line")
@@ -309,15 +309,16 @@ def _boot_keys(raw, job, refuse):
                     raise TableError(f'step {number}: {key} must be a cell "COLUMN:ROW", like "40:12"')
                 step.mouse.append((action, int(found[1]), int(found[2])))
                 refuse("freedos", f"{key.replace('_', ' ')}: it has no mouse driver (step {number})")
-        if "wait" in raw_step:
-            if type(raw_step["wait"]) not in (int, float) or not 0 < raw_step["wait"] <= 60:
-                raise TableError(f"step {number}: wait must be seconds, more than 0 and at most 60")
-            step.wait = raw_step["wait"]
+        # `wait` is the older name of `still`, from before screens were waited for.
+        for key in ("still", "wait"):
+            if key in raw_step:
+                if type(raw_step[key]) not in (int, float) or not 0 < raw_step[key] <= 60 or step.still:
+                    raise TableError(f"step {number}: {key} must be seconds, more than 0 and at most 60, once")
+                step.still = raw_step[key]
         if "until" in raw_step:
             if not isinstance(raw_step["until"], str) or not raw_step["until"] or "\n" in raw_step["until"]:
                 raise TableError(f"step {number}: until must be text of one screen row")
             step.until = raw_step["until"]
-            refuse("dosbox", f"wait for a text (step {number}): there a screen step waits for its whole screen")
         try:
             for key, read in (("press", keynames.held_keys), ("release", keynames.held_keys),
                               ("keys", keynames.typed_keys)):
@@ -335,8 +336,8 @@ def _boot_keys(raw, job, refuse):
             refuse("dosbox", f"read the cursor (step {number}): its screens hold none")
         if "scroll_lock" in step.press + step.release:
             refuse("dosbox", f"hold <ScrollLock>: its changes ask for the screens there (step {number})")
-        if want.screen is not None:
-            step.settled = _settled(want)
+        if want.screen is not None or want.changed or want.cursor is not None:
+            step.expect = _expected(want)
         if want.changed:
             if number == 1:
                 raise TableError("step 1: changed needs a screen before it")
@@ -344,7 +345,7 @@ def _boot_keys(raw, job, refuse):
         step.screen = want.screen is not None or bool(want.changed)
         job.steps.append(step)
         expected.append(want)
-    job.seconds = max(job.seconds or 0, 30 + int(sum(step.wait for step in job.steps)))
+    job.seconds = max(job.seconds or 0, 30 + int(sum(step.still for step in job.steps)))
     return expected
 
 
@@ -361,9 +362,15 @@ def _cursor(number, raw_step):
         *(found_at.groups() if found_at else (None, None)), *(found_lines.groups() if found_lines else (None, None))))
 
 
-def _settled(want):
-    """Whether a screen is the one a step expects, for a rig that waits for it."""
-    return lambda got: not screentable.differences(want.screen, got, want.ignore)
+def _expected(want):
+    """Whether a look at the machine is the one a step expects, for the rig
+    that looks until it is."""
+    def expect(look, before):
+        return ((want.screen is None or not screentable.differences(want.screen, look.screen, want.ignore))
+                and (not want.changed or not screentable.unchanged(want.changed, before, look.screen))
+                and (want.cursor is None or look.cursor is not None
+                     and all(w is None or w == g for w, g in zip(want.cursor, look.cursor))))
+    return expect
 
 
 def load_cases(paths):
@@ -403,7 +410,8 @@ def differences(case, result):
         lines += screentable.differences(case.screen, result.screen)
     if case.steps is not None:
         if result.step_trouble:
-            lines.append(f"steps: {result.step_trouble}")
+            first, *rest = result.step_trouble.splitlines()
+            lines += [f"steps: {first}", *rest]
         taken = result.step_screens or [None] * len(case.steps)
         for number, (want, got) in enumerate(zip(case.steps, taken), 1):
             if result.step_trouble and got is None:
@@ -413,6 +421,8 @@ def differences(case, result):
                 found += screentable.differences(want.screen, got, want.ignore)
             if want.changed:
                 found += screentable.unchanged(want.changed, taken[number - 2], got)
+            if found and got is not None:
+                found += ["the screen it showed last:", *machine_steps.shown(got).splitlines()]
             if want.cursor is not None:
                 got_cursor = (result.step_cursors or [None] * len(case.steps))[number - 1]
                 shown = lambda c: f"{c[0]}:{c[1]} lines {c[2]}-{c[3]}"

@@ -16,9 +16,9 @@ folder, which the host polls:
   key; the host takes its step and types Space.
 - SCRWATCH (../standins/SCRWATCH.S), resident from the batch's start, writes
   the text screen to Snnnn.SCR each time Scroll Lock changes, at the next
-  BIOS keyboard call. A `screen` step asks again and again until the screen
-  is the one expected (or SCREEN_PATIENCE runs out): it waits for the
-  program rather than for a time.
+  BIOS keyboard call. A step that looks at the screen asks again and again
+  until the screen is the one expected (steps.py): it waits for the program
+  rather than for a time.
 
 A click is the button pressed at the cell, held until the program has made
 two more keyboard calls (each one such screen asked and written), and let
@@ -26,17 +26,17 @@ go: GetInput looks at the buttons held when it takes the press, as a user's
 click of a tenth of a second lets it. A program that polls no keys while a
 button is down (a pick list's drag) gets HOLD_PATIENCE instead.
 """
-import dataclasses
 import os
 import pathlib
 import shutil
 import subprocess
 import time
 
+import steps
+
 COLUMNS, ROWS = 80, 25
 WIDTH, HEIGHT = 640, 400  # DOSBox's window in 80x25 text, unscaled
 TEXT_DOTS, VIRTUAL_HEIGHT = 720, 200  # what DOSBox's driver scales the window to (cell_pixel)
-SCREEN_PATIENCE = 10.0    # seconds a screen step waits for the screen expected
 HOLD_PATIENCE = 0.5       # seconds a held button waits for the program's keyboard calls
 POLL = 0.005
 XDOTOOL = "xdotool"
@@ -76,7 +76,7 @@ def typed_key(qcode):
     return _TYPED.get(qcode, qcode)
 
 
-class DisplayError(Exception):
+class DisplayError(steps.MachineError):
     pass
 
 
@@ -105,12 +105,6 @@ class Display:
         except subprocess.TimeoutExpired:
             self._process.kill()
             self._process.wait()
-
-
-@dataclasses.dataclass
-class StepResult:
-    screens: list = dataclasses.field(default_factory=list)  # a screen per step, None where it takes none
-    trouble: str = ""
 
 
 class Machine:
@@ -170,6 +164,35 @@ class Machine:
     def answer_mark(self):
         self._xdotool("key", "space")
 
+    # What the steps ask of a machine (steps.py).
+    def next_line(self, deadline):
+        name = self.next_mark(deadline)
+        return f"mark {name}" if name else None
+
+    def early(self):
+        return self.next_line(time.monotonic())
+
+    def answer(self):
+        self.answer_mark()
+
+    def look(self, cursor):
+        screen = self.screen()
+        if screen is None:
+            raise DisplayError("no screen came (the program made no keyboard call)")
+        return steps.Look(screen)
+
+    def go_on(self):
+        pass
+
+    def ticks(self):
+        return None
+
+    def picture(self, path):
+        raise DisplayError("the display rig takes no pictures")
+
+    def type_key(self, qcode):
+        self.key(qcode)
+
     def _wait_screen(self, number, deadline):
         path = self._out / f"S{number:04d}.SCR"
         while not path.exists():
@@ -189,16 +212,6 @@ class Machine:
         self._xdotool("key", "Scroll_Lock")
         self._asked += 1
         return self._wait_screen(self._asked, deadline)
-
-    def settled_screen(self, settled):
-        """Screens taken until `settled(screen)` holds or SCREEN_PATIENCE
-        runs out; the last one taken."""
-        patience = time.monotonic() + SCREEN_PATIENCE
-        while True:
-            got = self.screen()
-            if got is None or settled(got) or time.monotonic() > patience:
-                return got
-            time.sleep(0.02)
 
     def point(self, column, row):
         """The pointer to the middle of a cell, from a pixel beside it, so that
@@ -240,59 +253,20 @@ class Machine:
         self._xdotool("keydown" if down else "keyup", held_key(qcode))
 
 
-def take_steps(machine, steps):
-    """Carries out a case's steps (monitor.HoldStep) on the running machine,
-    then answers the marks no step is on until the machine ends."""
-    result, down, line = StepResult(), [], None
-    deadline = machine.deadline
+def take_steps(machine, case_steps):
+    """Carries out a case's steps (steps.Step) on the running machine, then
+    answers the marks no step is on until the machine ends."""
     try:
         machine.find_window()
-        for number, step in enumerate(steps, 1):
-            line = None
-            if step.mark:
-                line = machine.next_mark(deadline)
-                if line != step.mark:
-                    result.trouble = (f"step {number}: the machine " + (f"reached mark {line}" if line else
-                                      "reached no mark") + f" where it was to reach mark {step.mark}")
-                    break
-            if step.wait:
-                time.sleep(step.wait)
-                early = machine.next_mark(time.monotonic())
-                if early:
-                    result.trouble = f"step {number}: the machine reached mark {early} during the {step.wait} s wait"
-                    line = early
-                    break
-            shot = None
-            if step.screen:
-                shot = machine.settled_screen(step.settled) if step.settled else machine.screen()
-                if shot is None:
-                    result.trouble = f"step {number}: no screen came (the program made no keyboard call)"
-            result.screens.append(shot)
-            if result.trouble:
-                break
-            for key in step.press:
-                machine.hold_key(key, True)
-                down.append(key)
-            for action, column, row in step.mouse:
-                machine.mouse(action, column, row)
-            for key in step.release:
-                machine.hold_key(key, False)
-                down = [k for k in down if k != key]
-            for key in step.keys:
-                machine.key(key)
-            if step.mark:
-                machine.answer_mark()
-        for key in down:
-            machine.hold_key(key, False)
-        machine.let_go()
-        if result.trouble and line:
-            machine.answer_mark()
+    except DisplayError as error:
+        return steps.StepResult(screens=[None] * len(case_steps), trouble=str(error))
+    result = steps.run_steps(machine, case_steps, machine.deadline)
+    try:
         while machine.running():
-            if machine.next_mark(deadline):
+            if machine.next_mark(machine.deadline):
                 machine.answer_mark()
-            elif time.monotonic() > deadline:
+            elif time.monotonic() > machine.deadline:
                 break
     except DisplayError as error:
         result.trouble = result.trouble or str(error)
-    result.screens += [None] * (len(steps) - len(result.screens))
     return result

@@ -2,22 +2,23 @@
 with a `screen`: the batch runs SCRSNAP.COM with the case's tag after each
 such case, which writes the tag and a line feed to the debug console port
 (E9h, a unix socket here) and waits for a key; the host then dumps the text
-screen with `xp /4000bx 0xb8000` under that tag and types the key. Nothing
-polls the machine while it runs.
+screen with `xp /4000bx 0xb8000` under that tag and types the key.
 
-A case's `steps` (HoldStep) are carried out there too, before the
-screens: MARK (../standins/MARK.S), in a DEVICE line of CONFIG.SYS or a
-batch line, sends "mark NAME" and waits for a key in the same way, and the
-host holds or lets go of keys through QMP's input-send-event and types
-keys with send-key at those marks or after a wait, while a boot or a
-program goes on, dumping the screen where a step says so. A mark that comes
-before its step, while the host still waits, is the machine going on where
-it ought to wait."""
-import dataclasses
+A case's `steps` are carried out there too, before the screens, by
+../e2e/steps.py with QemuMachine as the machine's side: MARK
+(../standins/MARK.S), in a DEVICE line of CONFIG.SYS or a batch line, sends
+"mark NAME" and waits for a key in the same way; the host holds or lets go
+of keys through QMP's input-send-event, types keys with send-key, and looks
+at the screen with the machine stopped for each look."""
 import json
+import pathlib
 import re
 import socket
+import sys
 import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
+import steps  # noqa: E402
 
 SCREEN = 0xB8000
 SCREEN_BYTES = 80 * 25 * 2
@@ -25,10 +26,10 @@ BIOS_TICKS = 0x46C  # the BIOS's tick count since midnight, a dword
 BIOS_CURSOR_AT = 0x450  # page 0's cursor: column, row (from 0)
 BIOS_CURSOR_LINES = 0x460  # the cursor's shape: end line, start line
 POLL_SECONDS = 0.01  # between tries to connect
-LOOK_SECONDS = 0.02  # between looks at the screen for an `until`
+HoldStep, HoldResult = steps.Step, steps.StepResult  # the names the FreeDOS callers know
 
 
-class MonitorError(Exception):
+class MonitorError(steps.MachineError):
     pass
 
 
@@ -105,34 +106,6 @@ class Monitor:
             "down": down, "key": {"type": "qcode", "data": qcode}}}])
 
 
-@dataclasses.dataclass
-class HoldStep:
-    """One of a case's `steps`: first the mark it waits for, then the
-    seconds; then the screen dump and picture; then the keys held, let go and typed;
-    then the mark's answer."""
-    mark: str = None         # upper case, as FreeDOS hands a DEVICE line over
-    wait: float = 0
-    until: str = None        # text to look for on the screen, the machine stopped at each look
-    cursor: bool = False     # read the BIOS's cursor with the screen
-    screen: bool = False
-    picture: str = None      # a PNG of the display to write, with the dump
-    press: list = dataclasses.field(default_factory=list)    # QEMU qcodes
-    release: list = dataclasses.field(default_factory=list)
-    keys: list = dataclasses.field(default_factory=list)     # typed: pressed and let go at once
-    # DOSBox on a display only (../e2e/xdisplay.py): the pointer's actions,
-    # (action, column, row), and a test the screen passes once it shows what
-    # the step expects, which the rig waits for.
-    mouse: list = dataclasses.field(default_factory=list)
-    settled: object = None
-
-
-@dataclasses.dataclass
-class HoldResult:
-    screens: list = dataclasses.field(default_factory=list)  # a dump per step, None where it takes none
-    ticks: list = dataclasses.field(default_factory=list)    # the BIOS ticks as each step looked
-    cursors: list = dataclasses.field(default_factory=list)  # (column, row, start line, end line), None unread
-    trouble: str = ""        # where the machine did not follow the steps
-
 class Signals:
     """The tags SCRSNAP sends, a line each, whole lines only: the socket may
     cut them anywhere."""
@@ -175,86 +148,64 @@ class _Lines:
         return self.next(time.monotonic() + 0.05) if self._ready or self._process.poll() is None else None
 
 
-def screen_text(dump):
-    """The characters of a text-screen dump, a line a row."""
-    chars = dump[0::2].decode("cp437")
-    return "\n".join(chars[row:row + 80] for row in range(0, len(chars), 80))
+class QemuMachine:
+    """The running QEMU as the steps see it (../e2e/steps.py): the lines of
+    its debug console, its memory through the monitor, with the machine
+    stopped at each look so that what is read then is that moment's."""
+
+    def __init__(self, monitor, lines):
+        self._monitor, self._lines, self._stopped = monitor, lines, False
+
+    def next_line(self, deadline):
+        return self._lines.next(deadline)
+
+    def early(self):
+        return self._lines.early()
+
+    def answer(self):
+        self._monitor.type_key()
+
+    def look(self, cursor):
+        self._monitor.stop()
+        self._stopped = True
+        screen = self._monitor.read_memory(SCREEN, SCREEN_BYTES)
+        if not cursor:
+            return steps.Look(screen)
+        column, row = self._monitor.read_memory(BIOS_CURSOR_AT, 2)
+        end, start = self._monitor.read_memory(BIOS_CURSOR_LINES, 2)
+        return steps.Look(screen, (column + 1, row + 1, start, end))
+
+    def go_on(self):
+        if self._stopped:
+            self._monitor.go_on()
+            self._stopped = False
+
+    def ticks(self):
+        return self._monitor.ticks()
+
+    def picture(self, path):
+        self._monitor.screendump(path)
+
+    def hold_key(self, key, down):
+        self._monitor.hold_key(key, down)
+
+    def type_key(self, key):
+        self._monitor.type_key(key)
+
+    def mouse(self, action, column, row):
+        raise MonitorError("FreeDOS has no mouse driver")
+
+    def let_go(self):
+        pass
 
 
-def _look_until(monitor, text, deadline):
-    """Looks at the screen until it shows `text`, the machine stopped at each
-    look so that the tick count read then is the moment it was seen; returns
-    with the machine stopped, or False when the deadline passes first."""
-    while True:
-        monitor.stop()
-        if text in screen_text(monitor.read_memory(SCREEN, SCREEN_BYTES)):
-            return True
-        monitor.go_on()
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(LOOK_SECONDS)
-
-
-def _hold(steps, lines, monitor, deadline):
-    result, down = HoldResult(), []
-    for number, step in enumerate(steps, 1):
-        line = None
-        if step.mark:
-            line = lines.next(deadline)
-            if line is None or line.upper() != f"MARK {step.mark.upper()}":
-                result.trouble = (f"step {number}: the machine " + (f"sent {line!r}" if line else "sent nothing more")
-                                  + f" where it was to reach mark {step.mark}")
-                break
-        if step.wait:
-            time.sleep(step.wait)
-            line = lines.early()
-            if line:
-                result.trouble = f"step {number}: the machine sent {line!r} during the {step.wait} s wait"
-                break
-        if step.until:
-            if not _look_until(monitor, step.until, deadline):
-                result.trouble = f"step {number}: the screen never showed {step.until!r}"
-                break
-        result.ticks.append(monitor.ticks())
-        if step.cursor:
-            column, row = monitor.read_memory(BIOS_CURSOR_AT, 2)
-            end, start = monitor.read_memory(BIOS_CURSOR_LINES, 2)
-            result.cursors.append((column + 1, row + 1, start, end))
-        else:
-            result.cursors.append(None)
-        result.screens.append(monitor.read_memory(SCREEN, SCREEN_BYTES) if step.screen else None)
-        if step.picture:
-            monitor.screendump(step.picture)
-        if step.until:
-            monitor.go_on()
-        for key in step.press:
-            monitor.hold_key(key, True)
-            down.append(key)
-        for key in step.release:
-            monitor.hold_key(key, False)
-            down = [k for k in down if k != key]
-        for key in step.keys:
-            monitor.type_key(key)
-        if step.mark:
-            monitor.type_key()
-    if result.trouble:
-        # Let the machine go on to its end: every key up, and the answer to
-        # the line that came out of turn, which waits for one.
-        for key in down:
-            monitor.hold_key(key, False)
-        if line:
-            monitor.type_key()
-    result.screens += [None] * (len(steps) - len(result.screens))
-    return result
-
-
-def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
+def take_screens(snap_path, monitor_path, process, wanted, deadline, case_steps=()):
     """The screens of `wanted` SCRSNAP waits in a starting QEMU, by the tag
     each wait sent; fewer when the machine ends or the deadline passes first.
     Before them, a case's `steps` (HoldResult, None without steps). QEMU
     waits for us on `snap_path` (its debug console) before it runs the
     machine."""
-    screens, held = {}, (HoldResult(trouble="the machine's monitor could not be reached") if steps else None)
+    screens, held = {}, (HoldResult(trouble="the machine's monitor could not be reached") if case_steps else None)
     try:
         signals = _connect(snap_path)
     except MonitorError:
@@ -265,12 +216,12 @@ def take_screens(snap_path, monitor_path, process, wanted, deadline, steps=()):
         signals.close()
         return screens, held
     lines = _Lines(signals, process)
-    held = HoldResult() if steps else None  # reached: any trouble from here on is the monitor's own
+    held = HoldResult() if case_steps else None  # reached: any trouble from here on is the monitor's own
     try:
-        if steps:
-            held = _hold(steps, lines, monitor, deadline)
+        if case_steps:
+            held = steps.run_steps(QemuMachine(monitor, lines), case_steps, deadline)
         taken = 0
-        while taken < wanted or steps:  # with steps, on to the machine's end: a mark waits for its key
+        while taken < wanted or case_steps:  # with steps, on to the machine's end: a mark waits for its key
             tag = lines.next(deadline)
             if tag is None:
                 break

@@ -21,7 +21,7 @@ def jobs(out):
     """Each picture's job: the batch stops at a MARK where the host takes it."""
     clokex = Job(run="CLOKEX 23:59 ECHO Backup done", before=["MARK run", "TIME 22:14:05"], screen=True,
                  seconds=60, steps=[HoldStep(mark="run"),
-                                    HoldStep(wait=3.0, picture=str(out / "clokex.png"), keys=["esc"])])
+                                    HoldStep(until="Time now is 22:14", picture=str(out / "clokex.png"), keys=["esc"])])
     # The report goes to the screen, not to the job's file; the first MARK
     # clears the screen after the boot's messages.
     rigscan = Job(run="REM", before=["MARK clear", "RIGSCAN >CON", "MARK shot"], seconds=60,
@@ -32,10 +32,10 @@ def jobs(out):
     topics = Job(run="VQGUIDE", before=["MARK run"], seconds=60, steps=[
         HoldStep(mark="run"), HoldStep(until="HoldBoot - pause the boot", picture=str(out / "vqguide-topics.png"),
                                        keys=["esc"]),
-        HoldStep(until="Cancel", keys=["esc"])])
+        HoldStep(until="click \"HELP\" for help", keys=["esc"])])
     help_page = Job(run="VQGUIDE MIRRIX", before=["MARK run"], seconds=60, steps=[
         HoldStep(mark="run"), HoldStep(until="[More...]", picture=str(out / "vqguide-help.png"), keys=["esc"]),
-        HoldStep(until="Cancel", picture=str(out / "vqguide-start.png"), keys=["esc"])])
+        HoldStep(until="click \"HELP\" for help", picture=str(out / "vqguide-start.png"), keys=["esc"])])
     return {("clokex.png",): clokex, ("rigscan.png",): rigscan, ("vqguide-topics.png",): topics,
             ("vqguide-help.png", "vqguide-start.png"): help_page}
 

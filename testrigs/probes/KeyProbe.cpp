@@ -4,7 +4,8 @@
 //   READ n    n codes of KeyRead (an extended key: 0, then its scan code),
 //             each with whether KeyWaiting sees another after it
 //   INPUT n   n KeyStroke codes of GetInput, looped on as a dialog does,
-//             with the InputState it gave (1 key, 2 mouse)
+//             with the InputState it gave (1 key, 2 mouse); "GetInput
+//             waits" on the screen first, for a rig that types meanwhile
 //   ZONES n   the same, with three hot zones set and drawn on the screen in
 //             the letters of their keys (A: row 1, columns 1-10; B: rows
 //             24-25, columns 71-80, drawn in row 24; PgDn: rows 12-14,
@@ -73,6 +74,7 @@ void ProgramMain() {
         }
     } else if (what == "INPUT") {
         MouseInit();
+        ScrWrite("GetInput waits");
         for (; count > 0; --count) {
             do GetInput();
             while (InputState == kInputNone);
