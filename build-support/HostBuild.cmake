@@ -30,3 +30,30 @@ ExternalProject_Add(dos_tools
     BUILD_ALWAYS ON)
 
 include(build-support/HostLibraries.cmake)
+
+# velquor_layer_links(): each layer linked whole with only those below it,
+# each tool and test probe with every layer, once all of them are defined;
+# a call up or sideways fails the build.
+function(velquor_layer_links)
+    set(entries "")
+    set(libraries "")
+    foreach(layer base platform runtime common screen)
+        list(APPEND entries "${layer}=$<TARGET_FILE:velquor_${layer}>")
+        list(APPEND libraries velquor_${layer})
+    endforeach()
+    foreach(program IN LISTS VELQUOR_HOST_TOOLS VELQUOR_HOST_PROBES)
+        string(TOLOWER ${program} target)
+        list(APPEND entries --tool "${target}=$<TARGET_FILE:${target}_host>")
+        list(APPEND libraries ${target}_host)
+    endforeach()
+    list(JOIN HOST_CHECKS " " checks)
+    set(stamp ${CMAKE_BINARY_DIR}/layer_links.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/layers.py link
+                --linker "${CMAKE_CXX_COMPILER} ${checks} -Wl,-T,${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld"
+                ${entries}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${libraries} ${CMAKE_SOURCE_DIR}/build-support/layers.py ${CMAKE_SOURCE_DIR}/platform/Platform.h
+        VERBATIM)
+    add_custom_target(layer_links ALL DEPENDS ${stamp})
+endfunction()

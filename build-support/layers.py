@@ -15,10 +15,24 @@ implementation includes the other. A tool includes no other tool. The DOS
 side is freestanding: no system headers outside the virtual PC.
 
 Prints each include that breaks a rule as FILE:LINE, and exits 1 if any did.
+
+    layers.py link --linker CMD [--script LD] LAYER=FILES... [--tool NAME=FILES]...
+
+links each layer's library whole with only the layers below it (a tool with
+every layer), and fails on each call the link leaves unresolved: a call up,
+or sideways between tools, even one declared by hand. The layers are given
+bottom up, their files joined by ",". Only the entry points the seam names
+as implemented above it, the program's start, the memory routines the
+compiler calls and the names the program's linker script LD defines may stay
+unresolved.
 """
+import concurrent.futures
 import pathlib
 import re
+import shlex
+import subprocess
 import sys
+import tempfile
 
 LAYERS = ["base", "platform", "runtime", "common", "screen", "tools"]
 IMPLEMENTATIONS = ["platform/dos", "platform/virtual_pc"]
@@ -92,7 +106,105 @@ def check(root: pathlib.Path):
     return found
 
 
+SEAM = pathlib.Path(__file__).resolve().parents[1] / "platform" / "Platform.h"
+# The program's start (the C library's, the DOS loader's) and what the
+# compiler itself calls for block copies and clears.
+OUTSIDE_CALLS = {"main", "_start", "memcpy", "memmove", "memset", "memcmp"}
+UNRESOLVED = re.compile(r"^(.*?):? (?:warning: )?undefined reference to `(.+)'$")
+
+
+def entry_points(seam: pathlib.Path = SEAM):
+    """The functions the seam's header declares below its mark as implemented
+    above it: the only calls a lower layer makes up."""
+    text = seam.read_text()
+    below = text[text.index("Implemented above the seam"):]
+    return set(re.findall(r"^\s*(?:\[\[\w+\]\]\s*)?\w+\s+(\w+)\(", below, re.MULTILINE))
+
+
+def script_names(script):
+    """The names a linker script gives values to (__bss_end = .;)."""
+    if not script:
+        return set()
+    text = re.sub(r"/\*.*?\*/", "", pathlib.Path(script).read_text(), flags=re.DOTALL)
+    return set(re.findall(r"\b([A-Za-z_]\w*)\s*=[^=]", text))
+
+
+def allowed(symbol: str, entries):
+    name = symbol.split("(", 1)[0]
+    return name in OUTSIDE_CALLS or name in entries
+
+
+def whole(files):
+    archives = [f for f in files if f.endswith(".a")]
+    objects = [f for f in files if not f.endswith(".a")]
+    return [*objects, "-Wl,--whole-archive", *archives, "-Wl,--no-whole-archive"]
+
+
+def link_one(linker, name, files, below, allowed_names):
+    """Each call `name`'s code leaves unresolved when linked whole with
+    `below`, as (where, symbol)."""
+    with tempfile.TemporaryDirectory(prefix="velquor-link-") as work:
+        command = [*linker, "-o", str(pathlib.Path(work) / "linked"), *whole(files), *below,
+                   "-Wl,--warn-unresolved-symbols"]
+        result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"linking {name} failed:\n{result.stderr.strip()}")
+    found = []
+    for line in result.stderr.splitlines():
+        match = UNRESOLVED.match(line.strip())
+        if match and not allowed(match.group(2), allowed_names):
+            found.append((match.group(1), match.group(2)))
+    return found
+
+
+def link_check(linker, layers, tools, script=None, seam: pathlib.Path = SEAM):
+    """`layers`: (name, files) bottom up; `tools`: (name, files) side by side
+    on top of them. Returns a line for each call that points up or sideways."""
+    allowed_names = entry_points(seam) | script_names(script)
+    jobs = []
+    for index, (name, files) in enumerate(layers):
+        below = [f for _, lower in reversed(layers[:index]) for f in lower]
+        jobs.append((name, files, below))
+    everything = [f for _, lower in reversed(layers) for f in lower]
+    jobs += [(name, files, everything) for name, files in tools]
+    with concurrent.futures.ThreadPoolExecutor() as pool:
+        results = list(pool.map(lambda job: link_one(linker, *job, allowed_names), jobs))
+    lines = []
+    for (name, _, _), found in zip(jobs, results):
+        for where, symbol in found:
+            line = f"{where}: calls {symbol}, which is neither in its layer nor below it"
+            if not any(seen.startswith(line) for seen in lines):
+                lines.append(f"{line} (linking {name})")
+    return lines
+
+
+def parse_entry(text):
+    name, _, files = text.partition("=")
+    return name, [f for f in files.split(",") if f]
+
+
+def link_main(arguments):
+    linker, script, layers, tools = None, None, [], []
+    words = iter(arguments)
+    for word in words:
+        if word == "--linker":
+            linker = shlex.split(next(words))
+        elif word == "--script":
+            script = next(words)
+        elif word == "--tool":
+            tools.append(parse_entry(next(words)))
+        else:
+            layers.append(parse_entry(word))
+    found = link_check(linker, layers, tools, script)
+    for line in found:
+        print(line)
+    print(f"layers: {len(found)} call(s) out of order" if found else "layers: every call points down")
+    return 1 if found else 0
+
+
 def main():
+    if sys.argv[1:2] == ["link"]:
+        return link_main(sys.argv[2:])
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[1])
     found = check(root.resolve())
     for line in found:
