@@ -99,6 +99,12 @@ function(velquor_asm_tool program source)
     velquor_exe_file(${target} ${VELQUOR_DIST_DIR} ${program})
 endfunction()
 
+# The installer's helper, for the diskette beside INSTALL.BAT: not one of the
+# suite's tools, so it stays out of dist/ itself.
+velquor_dos_program(VQINST.EXE ${VELQUOR_DIST_DIR}/installer release/VqInst.cpp)
+target_compile_options(vqinst PRIVATE -flto)
+set_target_properties(vqinst PROPERTIES LINK_LIBRARIES velquor_common LINK_FLAGS -flto)
+
 # Test-only programs for the emulated PCs; they stay out of dist/.
 velquor_dos_program(RTPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/RtProbe.cpp)
 velquor_dos_program(SCRPROBE.EXE ${CMAKE_BINARY_DIR}/probes testrigs/probes/ScrProbe.cpp)

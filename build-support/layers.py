@@ -7,7 +7,8 @@
     runtime    what every program starts on
     common     the modules the tools share
     screen     the text-mode screen library
-    tools      one folder a tool; test probes are programs like them
+    tools      one folder a tool; test probes and the installer's helper
+               (release/) are programs like them
 
 A file may include its own layer and the layers below it. Code above the seam
 sees only the seam's headers, never one of its implementations, and neither
@@ -37,7 +38,7 @@ import tempfile
 LAYERS = ["base", "platform", "runtime", "common", "screen", "tools"]
 IMPLEMENTATIONS = ["platform/dos", "platform/virtual_pc"]
 # Folders of programs that stand where the tools stand.
-TOOL_LEVEL = ["testrigs/probes"]
+TOOL_LEVEL = ["testrigs/probes", "release"]
 SOURCE_SUFFIXES = {".h", ".cpp", ".S", ".inc"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')

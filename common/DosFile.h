@@ -61,5 +61,8 @@ uint8_t CurrentDrive();  // 0 = A
 uint16_t CurrentDirectory(uint8_t drive, ShortStr& path);
 // Free bytes on the drive; -1 when DOS does not know it or cannot read it.
 int32_t FreeSpace(uint8_t drive);
+// Bytes a cluster of the drive holds, which every file takes in whole; 0 as FreeSpace's -1.
+uint32_t ClusterBytes(uint8_t drive);
+uint16_t MakeDirectory(const ShortStr& name);
 
 }  // namespace dosfile

@@ -54,6 +54,7 @@ constexpr uint8_t kSetDta = 0x1A;
 constexpr uint8_t kGetDta = 0x2F;
 constexpr uint8_t kGetFreeSpace = 0x36;  // DL drive: 0 current, 1 A:, 2 B: ...
 constexpr uint8_t kKeepResident = 0x31;  // AL the return code, DX the paragraphs kept
+constexpr uint8_t kMakeDirectory = 0x39;
 constexpr uint8_t kChangeDirectory = 0x3B;
 constexpr uint8_t kCreate = 0x3C;
 constexpr uint8_t kOpen = 0x3D;  // AL the open mode: access code in bits 0-2, sharing code in bits 4-6 (DOS 3+)

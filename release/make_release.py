@@ -6,7 +6,8 @@
                      DOC\\VELQUOR\\ (README.TXT, LICENSE.TXT) and
                      SOURCE\\VELQUOR\\SOURCES.ZIP
     VELQUOR.IMG      a 1.44 MB FAT12 diskette: the programs, VQGUIDE.HLP,
-                     README.TXT, LICENSE.TXT and INSTALL.BAT
+                     README.TXT, LICENSE.TXT, INSTALL.BAT and its helper
+                     VQINST.EXE (dist/installer/)
     VELQUOR-V.zip    for DOSBox: the programs, VQGUIDE.HLP, README.TXT and
                      LICENSE.TXT at the top
 
@@ -33,6 +34,7 @@ HERE = ROOT / "release"
 PROGRAMS = ("VQGUIDE.EXE", "MIRRIX.EXE", "CLOKEX.EXE", "RIGSCAN.EXE", "VOLSCAN.EXE", "SHREDIX.EXE",
             "HIDE.EXE", "WEEKPICK.EXE", "PAGPROBE.EXE", "SNAPKEY.EXE", "HOLDBOOT.EXE")
 HELP_FILE = "VQGUIDE.HLP"
+INSTALL_HELPER = "installer/VQINST.EXE"
 PACKAGE = "VELQUOR"
 MTOOLS_ENV = dict(os.environ, MTOOLS_NO_VFAT="1", MTOOLS_SKIP_CHECK="1", TZ="UTC0")
 
@@ -148,10 +150,11 @@ def diskette(target, files, kilobytes, moment, label="VELQUOR"):
 
 def make(dist, out):
     dist, out = pathlib.Path(dist), pathlib.Path(out)
-    missing = [name for name in PROGRAMS + (HELP_FILE,) if not (dist / name).is_file()]
+    missing = [name for name in PROGRAMS + (HELP_FILE, INSTALL_HELPER) if not (dist / name).is_file()]
     if missing:
         print(f"velquor release: not made: {', '.join(missing)} missing from {dist}; "
-              f"the release holds all {len(PROGRAMS)} programs and the help file", file=sys.stderr)
+              f"the release holds all {len(PROGRAMS)} programs, the help file and the installer's helper",
+              file=sys.stderr)
         return 1
     release, moment = version(), release_time()
     programs = {name: (dist / name).read_bytes() for name in PROGRAMS}
@@ -176,7 +179,8 @@ def make(dist, out):
         loose.update({HELP_FILE: help_file, "README.TXT": readme, "LICENSE.TXT": licence})
         (staging / f"{PACKAGE}-{release}.zip").write_bytes(zip_bytes(sorted(loose.items()), moment))
 
-        on_diskette = {"INSTALL.BAT": install, "README.TXT": readme, "LICENSE.TXT": licence, HELP_FILE: help_file}
+        on_diskette = {"INSTALL.BAT": install, "VQINST.EXE": (dist / INSTALL_HELPER).read_bytes(),
+                       "README.TXT": readme, "LICENSE.TXT": licence, HELP_FILE: help_file}
         on_diskette.update(programs)
         fill = diskette(staging / f"{PACKAGE}.IMG", on_diskette, 1440, moment)
         if fill is None:

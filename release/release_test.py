@@ -7,8 +7,13 @@
   directory finds its help file;
 - VELQUOR.IMG: a 1.44 MB FAT12 diskette with the suite; on FreeDOS under
   QEMU, with the image as B: and a hard disk as C:, INSTALL.BAT installs it
-  into C:\\VELQUOR or a named directory, says so and writes nothing else, and
-  a tool then runs from another directory through the PATH;
+  into C:\\VELQUOR or a named directory (a relative one in full), says so and
+  writes nothing else, and a tool then runs from another directory through
+  the PATH; a second install keeps the files the user changed and updates
+  the rest; a target that cannot work (the diskette itself, a drive's root,
+  a file, a name too long, read-only old files, too little room) is refused
+  with its cause before anything is copied, and a file that did not arrive
+  is named instead of "installed";
 - VELQUOR-V.zip: the DOSBox users' files at the top;
 - README.TXT: DOS text within 79 columns, each tool's syntax lines as its
   own /? prints them on DOSBox.
@@ -126,9 +131,9 @@ class Release(unittest.TestCase):
         self.assertEqual(image.read_bytes()[54:62], b"FAT12   ")
         entries = diskimage.read(diskimage.Disk("floppy1440", []), image)
         self.assertEqual(entries.pop(None), "VELQUOR")
-        self.assertEqual(set(entries), set(SUITE) | {"README.TXT", "LICENSE.TXT", "INSTALL.BAT"})
-        for name in SUITE:
-            self.assertEqual(entries[name].data, (DIST / name).read_bytes(), name)
+        self.assertEqual(set(entries), set(SUITE) | {"README.TXT", "LICENSE.TXT", "INSTALL.BAT", "VQINST.EXE"})
+        for name in SUITE + (make_release.INSTALL_HELPER,):
+            self.assertEqual(entries[pathlib.PurePosixPath(name).name].data, (DIST / name).read_bytes(), name)
         self.assertEqual(entries["README.TXT"].data, self.readme)
         install = dos_lines(entries["INSTALL.BAT"].data)
         self.assertEqual(install[-1], "", "INSTALL.BAT ends in CR LF")
@@ -204,6 +209,53 @@ def hd_entries(members, under):
             for name, data in members.items()] + [diskimage.Entry("WORK", None, 0, date, time)]
 
 
+INSTALLED = SUITE + ("README.TXT", "LICENSE.TXT")
+# The order INSTALL hands them to MIRRIX: *.EXE, *.HLP, *.TXT, each as the diskette holds them.
+COPY_ORDER = PROGRAMS + ("VQGUIDE.HLP", "README.TXT", "LICENSE.TXT")
+OLD, USERS = "2020-06-01 10:00:00", "2030-06-01 10:00:00"  # before the release, and after it
+# A directory of 66 characters, DOS's most, below parents that exist, and one a character longer.
+DEEP = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF"
+LONGEST, TOO_LONG = DEEP + "\\GGGGGGG.G", DEEP + "\\GGGGGGG.GG"
+
+
+def old_install(under, stamps=None, attributes=None, contents=None, extra=()):
+    """An earlier install in `under`: every file with an old stamp and the
+    text "old", unless `stamps` ("release" for the diskette's own),
+    `attributes` or `contents` say otherwise for a name."""
+    stamps, attributes, contents = stamps or {}, attributes or {}, contents or {}
+    release = make_release.release_time().strftime("%Y-%m-%d %H:%M:%S")
+    entries = [diskimage.Entry(under, None, 0, *diskimage.pack_time(OLD))]
+    for name in INSTALLED:
+        stamp = stamps.get(name, OLD)
+        entries.append(diskimage.Entry(f"{under}\\{name}", contents.get(name, b"old"),
+                                       attributes.get(name, diskimage.ARCHIVE),
+                                       *diskimage.pack_time(release if stamp == "release" else stamp)))
+    return entries + list(extra)
+
+
+def directories(path):
+    """Entries for a path's directories, each below the one before."""
+    parts = path.split("\\")
+    return [diskimage.Entry("\\".join(parts[:n]), None, 0, *diskimage.pack_time(OLD)) for n in range(1, len(parts) + 1)]
+
+
+def install(target="", entries=(), before=(), free=None, then=()):
+    """INSTALL typed at the prompt of the diskette's drive, B:, with a hard disk as C:."""
+    return Job(f"CALL INSTALL {target}".rstrip(), before=[*before, "B:"], screen=True, then=list(then),
+               disk=diskimage.Disk("hd", list(entries), megabytes=10, free=free))
+
+
+def copy_lines(directory, updating=()):
+    return [("Updating " if name in updating else "Copying ") + f"B:\\{name} to {directory}\\{name}"
+            for name in COPY_ORDER]
+
+
+def installed_lines(directory):
+    return [f"Velquor {VERSION} is installed. To have its tools on the PATH, add this",
+            "line to the end of your AUTOEXEC.BAT:", "", f"PATH %PATH%;{directory}", "",
+            "Then restart the machine, and type VQGUIDE for help on every tool."]
+
+
 @unittest.skipIf(freedos.skip_reason(), freedos.skip_reason())
 class OnFreeDos(unittest.TestCase):
     """Boots side by side, one for each way of installing."""
@@ -216,36 +268,58 @@ class OnFreeDos(unittest.TestCase):
         through_path = ["C:", "MD \\WORK", "CD \\WORK", "SET PATH=C:\\VELQUOR",
                         "WEEKPICK MON TUE WED THU FRI SAT SUN >C:\\WORK\\WP.OUT", "CALL A:\\VQ\\ERRLVL.BAT C:\\WORK\\WP.RC",
                         "VQGUIDE /? >C:\\WORK\\VQ.OUT"]
+        suite_bytes = sum(len((DIST / name).read_bytes()) for name in SUITE) + 2 * 4096
         boots = {
             # A batch file goes on after another batch only when it CALLs it;
             # at the prompt the user types INSTALL.
-            "default": (Job("CALL INSTALL", before=["B:"], disk=diskimage.Disk("hd", [], megabytes=10),
-                            screen=True, then=through_path), image),
-            "named": (Job("CALL INSTALL C:\\UTIL", before=["B:"], disk=diskimage.Disk("hd", [], megabytes=10),
-                          screen=True), image),
-            "no parent": (Job("CALL INSTALL C:\\NO\\SUCH", before=["B:"],
-                              disk=diskimage.Disk("hd", [], megabytes=10), screen=True), image),
-            "help": (Job("CALL INSTALL /?", before=["B:"], disk=diskimage.Disk("hd", [], megabytes=10),
-                         screen=True), image),
-            # FreeDOS's package manager unpacks a package into %DOSDIR%, whose
-            # BIN is on the PATH.
-            # The viewer's topic list is looked at, then Esc closes the viewer
-            # and Esc again the start page.
-            "package": (Job("VQGUIDE", before=["SET DOSDIR=C:\\FDOS", "SET PATH=C:\\FDOS\\BIN", "CD \\WORK",
-                                               "A:\\VQ\\MARK run"],
-                            steps=[monitor.HoldStep(mark="RUN"),
-                                   monitor.HoldStep(until="HoldBoot - pause the boot", screen=True),
-                                   monitor.HoldStep(keys=typed_keys("<Esc>")),
-                                   monitor.HoldStep(until="click \"HELP\" for help", keys=typed_keys("<Esc>"))],
-                            disk=diskimage.Disk("hd", hd_entries(package, "FDOS"), megabytes=10)), None),
+            "default": install(then=through_path),
+            "named": install("C:\\UTIL"),
+            "no parent": install("C:\\NO\\SUCH"),
+            "help": install("/?"),
+            # The user changed README.TXT and the help file since the first install.
+            "again": install("C:\\V1", old_install("V1", stamps={"README.TXT": USERS, "VQGUIDE.HLP": USERS},
+                                                    contents={"README.TXT": b"my notes", "VQGUIDE.HLP": b"my help"})),
+            "diskette": install("B:\\"),
+            "dot": install("."),
+            "drive root": install("C:\\", [diskimage.Entry("README.TXT", b"the user's", diskimage.ARCHIVE,
+                                                           *diskimage.pack_time(OLD))]),
+            # C:'s current directory is \WORK, so C:V3 is C:\WORK\V3.
+            "drive relative": install("C:V3", [diskimage.Entry("WORK", None, 0, *diskimage.pack_time(OLD))],
+                                      before=["CD \\WORK"]),
+            "a file": install("C:\\V3", [diskimage.Entry("V3", b"a file", diskimage.ARCHIVE, *diskimage.pack_time(OLD))]),
+            "longest": install("C:\\" + LONGEST, directories(DEEP)),
+            "too long": install("C:\\" + TOO_LONG, directories(DEEP)),
+            "read-only": install("C:\\V1", old_install("V1", attributes={
+                "README.TXT": diskimage.ARCHIVE | diskimage.READ_ONLY,
+                "MIRRIX.EXE": diskimage.ARCHIVE | diskimage.READ_ONLY})),
+            "full": install("C:\\V2", free=suite_bytes // 2),
+            # A copy cut short long ago left MIRRIX's temporary file: MIRRIX
+            # makes none over it, so the one file that needs updating stays old.
+            "left over": install("C:\\V1", old_install(
+                "V1", stamps={name: "release" for name in INSTALLED if name != "MIRRIX.EXE"},
+                contents={name: (DIST / name).read_bytes() for name in SUITE if name != "MIRRIX.EXE"},
+                extra=[diskimage.Entry("V1\\FILESPEC.$$$", b"", diskimage.ARCHIVE, *diskimage.pack_time(OLD))])),
         }
+        jobs = {name: (job, image) for name, job in boots.items()}
+        # FreeDOS's package manager unpacks a package into %DOSDIR%, whose
+        # BIN is on the PATH.
+        # The viewer's topic list is looked at, then Esc closes the viewer
+        # and Esc again the start page.
+        jobs["package"] = (Job("VQGUIDE", before=["SET DOSDIR=C:\\FDOS", "SET PATH=C:\\FDOS\\BIN", "CD \\WORK",
+                                                  "A:\\VQ\\MARK run"],
+                               steps=[monitor.HoldStep(mark="RUN"),
+                                      monitor.HoldStep(until="HoldBoot - pause the boot", screen=True),
+                                      monitor.HoldStep(keys=typed_keys("<Esc>")),
+                                      monitor.HoldStep(until="click \"HELP\" for help", keys=typed_keys("<Esc>"))],
+                               disk=diskimage.Disk("hd", hd_entries(package, "FDOS"), megabytes=10)), None)
+        cls.before = {name: {entry.name: entry for entry in job.disk.entries} for name, (job, _) in jobs.items()}
         # Each copies the suite from a diskette: on a busy host that takes a
         # while longer than a case's usual 30 s allow.
-        for job, _ in boots.values():
-            job.seconds = 120
-        with concurrent.futures.ThreadPoolExecutor(len(boots)) as pool:
+        for job, _ in jobs.values():
+            job.seconds = 180
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
             running = {name: pool.submit(freedos.run_jobs, [job], DIST, diskette=diskette)
-                       for name, (job, diskette) in boots.items()}
+                       for name, (job, diskette) in jobs.items()}
             cls.results = {name: future.result()[0] for name, future in running.items()}
 
     def result(self, name):
@@ -257,26 +331,27 @@ class OnFreeDos(unittest.TestCase):
         """The names on the disk outside `directory`."""
         return {name for name in files if name and name != directory and not name.startswith(directory + "\\")}
 
-    def installed(self, files, directory):
-        suite = set(SUITE) | {"README.TXT", "LICENSE.TXT"}
+    def installed(self, files, directory, kept=()):
         self.assertIsNone(files[directory].data, f"{directory} is a directory")
         self.assertEqual({name for name in files if name and name.startswith(directory + "\\")},
-                         {f"{directory}\\{name}" for name in suite})
+                         {f"{directory}\\{name}" for name in INSTALLED})
         for name in SUITE:
-            self.assertEqual(files[f"{directory}\\{name}"].data, (DIST / name).read_bytes(), name)
+            if name not in kept:
+                self.assertEqual(files[f"{directory}\\{name}"].data, (DIST / name).read_bytes(), name)
+
+    def unchanged(self, name):
+        """The disk exactly as the boot began: names, contents, attributes, stamps."""
+        files = self.result(name).files
+        before = self.before[name]
+        self.assertEqual({entry for entry in files if entry}, set(before), "names")
+        for entry, was in before.items():
+            now = files[entry]
+            self.assertEqual((now.data, now.attr, now.date, now.time), (was.data, was.attr, was.date, was.time), entry)
 
     def test_install_copies_the_suite_to_c_velquor_and_names_the_autoexec_line(self):
         result = self.result("default")
-        self.assertEqual(text_rows(result.screen), [
-            f"Copying Velquor {VERSION} to C:\\VELQUOR",
-            "",
-            f"Velquor {VERSION} is installed. To have its tools on the PATH, add this",
-            "line to the end of your AUTOEXEC.BAT:",
-            "",
-            "PATH %PATH%;C:\\VELQUOR",
-            "",
-            "Then restart the machine, and type VQGUIDE for help on every tool.",
-        ])
+        self.assertEqual(text_rows(result.screen), [f"Copying Velquor {VERSION} to C:\\VELQUOR",
+                                                    *copy_lines("C:\\VELQUOR"), "", *installed_lines("C:\\VELQUOR")])
         self.installed(result.files, "VELQUOR")
         self.assertEqual(self.others(result.files, "VELQUOR"), {"WORK", "WORK\\WP.OUT", "WORK\\WP.RC", "WORK\\VQ.OUT"},
                          "INSTALL wrote nothing else")
@@ -289,18 +364,79 @@ class OnFreeDos(unittest.TestCase):
         self.assertEqual(shown[0], f"Velquor - VQguide - Version {VERSION}")
         self.assertEqual(shown[2:4], ["", "Syntax:  VQGUIDE [topic] [/?]"])
 
-    def test_install_takes_the_directory_the_user_names(self):
-        result = self.result("named")
-        self.assertEqual(text_rows(result.screen)[0], f"Copying Velquor {VERSION} to C:\\UTIL")
-        self.assertIn("PATH %PATH%;C:\\UTIL", text_rows(result.screen))
-        self.installed(result.files, "UTIL")
-        self.assertEqual(self.others(result.files, "UTIL"), set(), "INSTALL wrote nothing else")
+    def test_install_takes_the_directory_the_user_names_relative_ones_in_full(self):
+        # The longest name's copy lines fill more than a screen: its first rows scroll away.
+        for name, directory, on_disk, whole in (("named", "C:\\UTIL", "UTIL", True),
+                                                ("drive relative", "C:\\WORK\\V3", "WORK\\V3", True),
+                                                ("longest", "C:\\" + LONGEST, LONGEST, False)):
+            with self.subTest(name):
+                result = self.result(name)
+                rows = text_rows(result.screen)
+                if whole:
+                    self.assertEqual(rows[0], f"Copying Velquor {VERSION} to {directory}")
+                self.assertEqual(rows[-len(installed_lines(directory)):], installed_lines(directory))
+                self.installed(result.files, on_disk)
+                self.assertEqual(self.others(result.files, on_disk) - set(self.before[name]), set(),
+                                 "INSTALL wrote nothing else")
 
-    def test_install_into_a_directory_whose_parent_is_missing_says_so_and_writes_nothing(self):
-        result = self.result("no parent")
-        self.assertEqual(text_rows(result.screen)[-1],
-                         "Cannot make the directory C:\\NO\\SUCH: its parent directory must exist.")
-        self.assertEqual({name for name in result.files if name}, set())
+    def test_a_second_install_keeps_the_files_the_user_changed_and_updates_the_older_ones(self):
+        result = self.result("again")
+        kept = ("VQGUIDE.HLP", "README.TXT")
+        self.assertEqual(text_rows(result.screen), [
+            f"Copying Velquor {VERSION} to C:\\V1",
+            *[line for line in copy_lines("C:\\V1", updating=COPY_ORDER) if not line.endswith(kept)],
+            "", "Kept C:\\V1\\VQGUIDE.HLP: it is newer than the diskette's copy.",
+            "Kept C:\\V1\\README.TXT: it is newer than the diskette's copy.",
+            "", *installed_lines("C:\\V1")])
+        self.installed(result.files, "V1", kept=kept)
+        self.assertEqual(result.files["V1\\README.TXT"].data, b"my notes")
+        self.assertEqual(result.files["V1\\VQGUIDE.HLP"].data, b"my help")
+        self.assertEqual(result.files["V1\\LICENSE.TXT"].data, make_release.dos_text((ROOT / "LICENSE").read_text()))
+
+    def test_install_refuses_a_target_that_cannot_work_with_its_cause_and_changes_nothing(self):
+        elsewhere = "Name a directory of its own, for example:  INSTALL C:\\VELQUOR"
+        refused = {
+            "diskette": ["Cannot install into B:\\: INSTALL runs from there.", elsewhere],
+            "dot": ["Cannot install into B:\\: INSTALL runs from there.", elsewhere],
+            "drive root": ["Cannot install into C:\\: that is the root of a drive.", elsewhere],
+            "a file": ["Cannot make the directory C:\\V3: a file of that name is there."],
+            "too long": [f"Cannot make the directory C:\\{TOO_LONG}: DOS allows at most 66 characters in its full "
+                         "name."],
+            "no parent": ["Cannot make the directory C:\\NO\\SUCH: its parent directory must exist."],
+            "read-only": ["Nothing was copied:",
+                          "  C:\\V1\\MIRRIX.EXE is read-only, so its older copy cannot be updated",
+                          "  C:\\V1\\README.TXT is read-only, so its older copy cannot be updated",
+                          "Make those files writable (ATTRIB -R) or move them away, then run INSTALL again."],
+        }
+        for name, lines in refused.items():
+            with self.subTest(name):
+                self.assertEqual(text_rows(self.result(name).screen), self.wrapped(lines))
+                self.unchanged(name)
+
+    def wrapped(self, lines):
+        """Lines as the 80-column screen shows them: a longer one goes on in the next row."""
+        return [line[start:start + 80] for line in lines for start in range(0, max(len(line), 1), 80)]
+
+    def test_on_a_disk_without_room_nothing_is_copied_and_the_room_needed_is_named(self):
+        result = self.result("full")
+        rows = text_rows(result.screen)
+        self.assertEqual(len(rows), 1, rows)
+        found = re.fullmatch(rf"Nothing was copied: C: has ([\d,]+) bytes free; Velquor {re.escape(VERSION)} needs "
+                             r"([\d,]+)\.", rows[0])
+        self.assertTrue(found, rows[0])
+        has, needed = (int(figure.replace(",", "")) for figure in found.groups())
+        self.assertGreater(needed, has)
+        self.unchanged("full")
+
+    def test_a_file_that_did_not_arrive_is_named_with_why_and_install_does_not_say_installed(self):
+        rows = text_rows(self.result("left over").screen)
+        self.assertEqual(rows[0], f"Copying Velquor {VERSION} to C:\\V1")
+        self.assertTrue(rows[1].startswith("Updating B:\\MIRRIX.EXE to C:\\V1\\MIRRIX.EXE"), rows)
+        self.assertEqual(rows[-3:], [f"Velquor {VERSION} is not installed. These files did not arrive in C:\\V1:",
+                                     "  MIRRIX.EXE    the older copy stayed: MIRRIX could not replace it",
+                                     "Put that right and run INSTALL again: it copies only what is missing or older."])
+        self.assertNotIn("installed. To have", "\n".join(rows))
+        self.assertEqual(self.result("left over").files["V1\\MIRRIX.EXE"].data, b"old")
 
     def test_install_help_says_what_it_does_and_writes_nothing(self):
         result = self.result("help")
@@ -309,7 +445,8 @@ class OnFreeDos(unittest.TestCase):
             "",
             f"Copies Velquor {VERSION} from this diskette into the directory (C:\\VELQUOR",
             "when none is named), which it makes if need be, and shows the line to",
-            "add to AUTOEXEC.BAT. It changes no other file.",
+            "add to AUTOEXEC.BAT. A file there that is newer than the diskette's",
+            "copy is kept, older ones are updated. It changes no other file.",
         ])
         self.assertEqual({name for name in result.files if name}, set())
 
