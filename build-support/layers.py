@@ -15,7 +15,14 @@ sees only the seam's headers, never one of its implementations, and neither
 implementation includes the other. A tool includes no other tool. The DOS
 side is freestanding: no system headers outside the virtual PC.
 
-Prints each include that breaks a rule as FILE:LINE, and exits 1 if any did.
+    layers.py [ROOT]
+
+finds each include as the builds' compiler does: the preprocessor of the
+host build and of the DOS build runs on every source and header and says
+which file each #include opened, however it was spelled; an assembler's
+.include is looked for where the assembler looks (the tree's top, the one
+folder the builds give it). Prints each include that breaks a rule as
+FILE:LINE, and exits 1 if any did.
 
     layers.py link --linker CMD [--script LD] LAYER=FILES... [--tool NAME=FILES]...
 
@@ -28,6 +35,7 @@ compiler calls and the names the program's linker script LD defines may stay
 unresolved.
 """
 import concurrent.futures
+import os
 import pathlib
 import re
 import shlex
@@ -39,9 +47,17 @@ LAYERS = ["base", "platform", "runtime", "common", "screen", "tools"]
 IMPLEMENTATIONS = ["platform/dos", "platform/virtual_pc"]
 # Folders of programs that stand where the tools stand.
 TOOL_LEVEL = ["testrigs/probes", "release"]
-SOURCE_SUFFIXES = {".h", ".cpp", ".S", ".inc"}
-
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+CXX_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
+ASM_SUFFIXES = {".S", ".s", ".inc"}
+# What each build's preprocessor is told; a file behind the seam is read by
+# the build it belongs to only.
+BUILDS = {
+    "host": (["g++", "-std=c++17", "-DVELQUOR_STRING_CHECKS"], "platform/dos"),
+    "dos": (["g++", "-std=c++17", "-m16", "-ffreestanding"], "platform/virtual_pc"),
+}
+ASM_INCLUDE = re.compile(r'^\s*\.include\s+"([^"]+)"')
+LINEMARKER = re.compile(r'^# (\d+) "((?:[^"\\]|\\.)*)"((?: \d)*)$')
+MISSING = re.compile(r"^(.+?):(\d+):\d+: fatal error: (.+?): No such file or directory")
 
 
 def layer_of(path: str):
@@ -69,12 +85,13 @@ def tool_of(path: str):
     return None
 
 
-def problem(source: str, kind: str, target: str):
-    """Why `source` may not include `target`, or None."""
-    if kind == "<":
-        if layer_of(source) and implementation_of(source) != "platform/virtual_pc":
-            return "a system header in freestanding code"
-        return None
+def problem(source: str, target, system: bool):
+    """Why `source` may not include `target` (a path in the tree, or None for
+    one outside it), or None."""
+    if target is None:
+        if implementation_of(source) == "platform/virtual_pc":
+            return None
+        return "a system header in freestanding code" if system else "reaches outside the source tree"
     source_layer, target_layer = layer_of(source), layer_of(target)
     if source_layer is None or target_layer is None:
         return None
@@ -89,22 +106,111 @@ def problem(source: str, kind: str, target: str):
     return None
 
 
-def check(root: pathlib.Path):
-    found = []
+def in_tree(root: pathlib.Path, name: str):
+    """`name` as a path of the tree, or None when it lies outside it."""
+    if name.startswith("<"):
+        return None
+    path = pathlib.Path(os.path.normpath(root / name))
+    try:
+        return path.relative_to(root).as_posix()
+    except ValueError:
+        return None
+
+
+def preprocessed_includes(root: pathlib.Path, source: str, command):
+    """(includer, line, included, system) for each file the preprocessor
+    opened for `source`, and the includes it could not find."""
+    language = "assembler-with-cpp" if pathlib.Path(source).suffix in ASM_SUFFIXES else "c++"
+    result = subprocess.run([*command, "-E", "-w", "-I", ".", "-x", language, source],
+                            cwd=root, capture_output=True, text=True)
+    opened, stack = [], []
+    for line in result.stdout.splitlines():
+        match = LINEMARKER.match(line) if line.startswith("# ") else None
+        if not match:
+            continue
+        number, name, flags = int(match.group(1)), match.group(2), match.group(3).split()
+        if "1" in flags:
+            stack.append((name, "3" in flags))
+        elif "2" in flags and len(stack) > 1:
+            left, system = stack.pop()
+            opened.append((name, number - 1, left, system))
+        elif stack:
+            stack[-1] = (name, "3" in flags)
+        else:
+            stack.append((name, False))
+    missing = [(match.group(1), int(match.group(2)), match.group(3))
+               for match in map(MISSING.match, result.stderr.splitlines()) if match]
+    return opened, missing
+
+
+def assembler_includes(root: pathlib.Path, source: str):
+    """(line, name, found) for each .include, looked for as the builds'
+    assembler looks: in the tree's top folder."""
+    text = (root / source).read_text(errors="replace").splitlines()
+    for number, line in enumerate(text, 1):
+        match = ASM_INCLUDE.match(line)
+        if match:
+            yield number, match.group(1), (root / match.group(1)).is_file()
+
+
+def sources(root: pathlib.Path):
     for path in sorted(root.rglob("*")):
-        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+        if path.suffix not in CXX_SUFFIXES | ASM_SUFFIXES or not path.is_file():
             continue
         source = path.relative_to(root).as_posix()
-        if source.startswith(("build/", "dist/", ".git/")) or layer_of(source) is None:
+        if not source.startswith(("build/", "dist/", ".git/")) and layer_of(source) is not None:
+            yield source
+
+
+def check(root: pathlib.Path):
+    root = root.resolve()
+    found = {}
+
+    def report(source, number, written, target, why):
+        if source is None or layer_of(source) is None:
+            return
+        shown = written if target is None or written == target else f"{written} ({target})"
+        found.setdefault((source, number), f"{source}:{number}: includes {shown}: {why}")
+
+    jobs = []
+    for source in sources(root):
+        if pathlib.Path(source).suffix == ".inc":
+            continue  # read where a source includes it
+        for command, other_side in BUILDS.values():
+            if not source.startswith(other_side + "/"):
+                jobs.append((source, command))
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        results = pool.map(lambda job: preprocessed_includes(root, *job), jobs)
+        for opened, missing in results:
+            for includer, number, included, system in opened:
+                if includer.startswith("<"):
+                    continue
+                source, target = in_tree(root, includer), in_tree(root, included)
+                why = problem(source, target, system) if source else None
+                if why:
+                    written = spelled(root, source, number) or included
+                    report(source, number, written, target, why)
+            for includer, number, name in missing:
+                report(in_tree(root, includer), number, name, None, "the compiler cannot find it")
+    for source in sources(root):
+        if pathlib.Path(source).suffix not in ASM_SUFFIXES:
             continue
-        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-            match = INCLUDE.match(line)
-            if not match:
-                continue
-            why = problem(source, match.group(1), match.group(2))
+        for number, name, exists in assembler_includes(root, source):
+            target = in_tree(root, name) if exists else None
+            why = problem(source, target, False) if exists else "the assembler cannot find it in the tree's top folder"
             if why:
-                found.append(f"{source}:{number}: includes {match.group(2)}: {why}")
-    return found
+                report(source, number, name, target, why)
+    return [found[key] for key in sorted(found)]
+
+
+def spelled(root: pathlib.Path, source: str, number: int):
+    """The name as the include on that line writes it."""
+    try:
+        line = (root / source).read_text(errors="replace").splitlines()[number - 1]
+    except IndexError:
+        return None
+    match = re.search(r'include\s*[<"]([^">]+)[">]', line)
+    return match.group(1) if match else None
 
 
 SEAM = pathlib.Path(__file__).resolve().parents[1] / "platform" / "Platform.h"
@@ -197,9 +303,11 @@ def link_main(arguments):
         else:
             layers.append(parse_entry(word))
     found = link_check(linker, layers, tools, script)
+    # On the error stream, so that a build run quietly still shows them.
     for line in found:
-        print(line)
-    print(f"layers: {len(found)} call(s) out of order" if found else "layers: every call points down")
+        print(line, file=sys.stderr)
+    print(f"layers: {len(found)} call(s) out of order" if found else "layers: every call points down",
+          file=sys.stderr if found else sys.stdout)
     return 1 if found else 0
 
 

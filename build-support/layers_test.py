@@ -21,33 +21,70 @@ def tree(files):
     return root
 
 
+# The headers a case may name, so that each include opens a real file.
+HEADERS = {
+    "base/Types.h": "#pragma once\n",
+    "platform/Pc.h": "#pragma once\n",
+    "platform/Platform.h": '#pragma once\n#include "base/Types.h"\n',
+    "platform/dos/Gate.h": "#pragma once\n",
+    "platform/dos/pc.inc": "\t.set INT_DOS, 0x21\n",
+    "platform/virtual_pc/VirtualPc.h": "#pragma once\n",
+    "runtime/Runtime.h": "#pragma once\n",
+    "common/ConOut.h": "#pragma once\n",
+    "screen/Scr.h": "#pragma once\n",
+    "screen/colours.inc": "\t.set BLUE, 1\n",
+    "tools/mirrix/Mirrix.h": "#pragma once\n",
+    "tools/shredix/Shredix.h": "#pragma once\n",
+}
+
+
 class LayerCheckTest(unittest.TestCase):
     def test_each_wrong_include_is_named_with_its_line(self):
         cases = [
-            ("runtime/Args.h", '#pragma once\n#include "common/ShortStr.h"\n', 2, "points up"),
-            ("platform/virtual_pc/Pc.cpp", '#include "runtime/Runtime.h"\n', 1, "points up"),
-            ("common/File.cpp", '\n\n#include "platform/dos/Platform.h"\n', 3, "past the seam"),
-            ("platform/dos/X.cpp", '#include "platform/virtual_pc/VirtualPc.h"\n', 1, "past the seam"),
-            ("tools/hide/Hide.cpp", '#include "tools/mirrix/Mirrix.h"\n', 1, "sideways"),
-            ("testrigs/probes/P.cpp", '#include "tools/shredix/Shredix.h"\n', 1, "sideways"),
-            ("screen/Scr.cpp", "#include <string.h>\n", 1, "system header"),
-            ("base/ShortStr.h", '#include "platform/Pc.h"\n', 1, "points up"),
+            ({"runtime/Args.h": '#pragma once\n#include "common/ConOut.h"\n'}, "runtime/Args.h:2", "points up"),
+            ({"platform/virtual_pc/Pc.cpp": '#include "runtime/Runtime.h"\n'}, "platform/virtual_pc/Pc.cpp:1",
+             "points up"),
+            ({"common/File.cpp": '\n\n#include "platform/dos/Gate.h"\n'}, "common/File.cpp:3", "past the seam"),
+            ({"platform/dos/X.cpp": '#include "platform/virtual_pc/VirtualPc.h"\n'}, "platform/dos/X.cpp:1",
+             "past the seam"),
+            ({"tools/hide/Hide.cpp": '#include "tools/mirrix/Mirrix.h"\n'}, "tools/hide/Hide.cpp:1", "sideways"),
+            ({"testrigs/probes/P.cpp": '#include "tools/shredix/Shredix.h"\n'}, "testrigs/probes/P.cpp:1",
+             "sideways"),
+            ({"screen/Scr.cpp": "#include <string.h>\n"}, "screen/Scr.cpp:1", "system header"),
+            ({"base/ShortStr.h": '#include "platform/Pc.h"\n'}, "base/ShortStr.h:1", "points up"),
+            # Spelled relative to the file, found where the compiler finds it.
+            ({"common/Box.cpp": '#include "../screen/Scr.h"\n'}, "common/Box.cpp:1", "points up"),
+            ({"tools/hide/Hide.cpp": '#include "../mirrix/Mirrix.h"\n'}, "tools/hide/Hide.cpp:1", "sideways"),
+            ({"common/Gate.cpp": '#include "../platform/dos/Gate.h"\n'}, "common/Gate.cpp:1", "past the seam"),
+            ({"common/Deep.cpp": '#define SCREEN "screen/Scr.h"\n#include SCREEN\n'}, "common/Deep.cpp:2",
+             "points up"),
+            # Named where it is written, not in each file that includes it.
+            ({"common/Wrap.h": '#pragma once\n#include "screen/Scr.h"\n', "common/Use.cpp": '#include "common/Wrap.h"\n'},
+             "common/Wrap.h:2", "points up"),
+            ({"common/Box.cc": '#include "screen/Scr.h"\n'}, "common/Box.cc:1", "points up"),
+            ({"common/Box.hpp": '#pragma once\n#include "screen/Scr.h"\n'}, "common/Box.hpp:2", "points up"),
+            ({"platform/dos/Video.S": '\t.code16\n\t.include "screen/colours.inc"\n'}, "platform/dos/Video.S:2",
+             "points up"),
+            ({"platform/dos/Start.S": '#include "screen/Scr.h"\n'}, "platform/dos/Start.S:1", "points up"),
+            ({"common/Lost.cpp": '#include "screen/Gone.h"\n'}, "common/Lost.cpp:1", "cannot find"),
         ]
-        for name, text, line, why in cases:
-            with self.subTest(name=name):
-                found = layers.check(tree({name: text}))
+        for files, where, why in cases:
+            with self.subTest(where=where):
+                found = layers.check(tree({**HEADERS, **files}))
                 self.assertEqual(len(found), 1, found)
-                self.assertTrue(found[0].startswith(f"{name}:{line}: "), found[0])
+                self.assertTrue(found[0].startswith(f"{where}: includes "), found[0])
                 self.assertIn(why, found[0])
 
     def test_includes_that_point_down_pass(self):
         root = tree({
+            **HEADERS,
             "base/ShortStr.h": '#include "base/Types.h"\n',
             "platform/dos/Platform.cpp": '#include "platform/Platform.h"\n#include "platform/dos/Gate.h"\n',
+            "platform/dos/Start.S": '#include "platform/Pc.h"\n\t.include "platform/dos/pc.inc"\n',
             "platform/virtual_pc/VirtualPc.cpp": "#include <map>\n#include \"platform/Pc.h\"\n",
-            "runtime/Runtime.cpp": '#include "platform/Platform.h"\n#include "base/ShortStr.h"\n',
+            "runtime/Runtime.cpp": '#include "platform/Platform.h"\n#include "../base/Types.h"\n',
             "screen/Scr.cpp": '#include "common/ConOut.h"\n',
-            "tools/mirrix/CopyRun.cpp": '#include "tools/mirrix/Mirrix.h"\n#include "screen/Scr.h"\n',
+            "tools/mirrix/CopyRun.cpp": '#include "Mirrix.h"\n#include "screen/Scr.h"\n',
             "testrigs/host/MirrixTest.cpp": '#include <gtest/gtest.h>\n#include "tools/mirrix/Mirrix.h"\n',
         })
         self.assertEqual(layers.check(root), [])
