@@ -172,26 +172,33 @@ def check(root: pathlib.Path):
         shown = written if target is None or written == target else f"{written} ({target})"
         found.setdefault((source, number), f"{source}:{number}: includes {shown}: {why}")
 
-    jobs = []
-    for source in sources(root):
-        if pathlib.Path(source).suffix == ".inc":
-            continue  # read where a source includes it
-        for command, other_side in BUILDS.values():
-            if not source.startswith(other_side + "/"):
-                jobs.append((source, command))
+    def judge(opened, missing):
+        for includer, number, included, system in opened:
+            if includer.startswith("<"):
+                continue
+            source, target = in_tree(root, includer), in_tree(root, included)
+            why = problem(source, target, system) if source else None
+            if why:
+                report(source, number, spelled(root, source, number) or included, target, why)
+        for includer, number, name in missing:
+            report(in_tree(root, includer), number, name, None, "the compiler cannot find it")
+
+    # Each build reads its sources, then on their own the headers none of
+    # them opened.
+    every = list(sources(root))
+    headers = [source for source in every if pathlib.Path(source).suffix in {".h", ".hpp"}]
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
-        results = pool.map(lambda job: preprocessed_includes(root, *job), jobs)
-        for opened, missing in results:
-            for includer, number, included, system in opened:
-                if includer.startswith("<"):
-                    continue
-                source, target = in_tree(root, includer), in_tree(root, included)
-                why = problem(source, target, system) if source else None
-                if why:
-                    written = spelled(root, source, number) or included
-                    report(source, number, written, target, why)
-            for includer, number, name in missing:
-                report(in_tree(root, includer), number, name, None, "the compiler cannot find it")
+        for command, other_side in BUILDS.values():
+            mine = [source for source in every if not source.startswith(other_side + "/")]
+            seen = set()
+            for opened, missing in pool.map(lambda source: preprocessed_includes(root, source, command),
+                                            [source for source in mine if source not in headers and
+                                             pathlib.Path(source).suffix != ".inc"]):
+                judge(opened, missing)
+                seen.update(in_tree(root, included) for _, _, included, _ in opened)
+            rest = [source for source in mine if source in headers and source not in seen]
+            for opened, missing in pool.map(lambda source: preprocessed_includes(root, source, command), rest):
+                judge(opened, missing)
     for source in sources(root):
         if pathlib.Path(source).suffix not in ASM_SUFFIXES:
             continue
