@@ -12,6 +12,12 @@ scale   MIRRIX as a directory grows (freedos): for each count of --counts
         again with everything up to date. Up to 500 files are of 1 KB on a
         2.88 MB diskette (B:), more are of 100 bytes on a hard disk (C:).
         The boots run side by side.
+backup  MIRRIX keeping a backup directory current (freedos): 100 new files of
+        1 KB into a hard-disk directory that holds --held other files already
+        (0, 1000, 2000 and 5000 unless given), one boot each. In the same boot
+        COPY puts them into a second such directory and SAFECOPY (the least a
+        safe copy does: create-new of FILESPEC.$$$, write, stamp, close,
+        rename) into a third; then MIRRIX runs again with all up to date.
 shred   SHREDIX on a 1 MB file with /NC /ND, then with /NC /ND /DOD.
 memory  the free memory a child gets: FLAG.EXE (the stand-in, FLAGMEM set) at
         the prompt, then as MIRRIX's child for /F:RO.
@@ -280,6 +286,74 @@ def scale(args):
     table_rows(args.counts, lambda count: scale_row(args, count), line)
 
 
+BACKUP_FILES = 100
+
+
+def backup_row(args, held):
+    """One boot: ticks of [MIRRIX, COPY, SAFECOPY, MIRRIX up to date] into
+    directories of `held` files, or what went wrong."""
+    sources = [(f"SRC\\N{number:04d}.DAT", bytes((number + i) % 251 for i in range(1024)))
+               for number in range(1, BACKUP_FILES + 1)]
+    entries = [diskimage.Entry(name, data, diskimage.ARCHIVE, *STAMP) for name, data in sources]
+    for folder in ("DST1", "DST2", "DST3"):
+        entries.append(diskimage.Entry(folder, None, 0, *STAMP))
+        # Empty: only their directory entries count.
+        entries += [diskimage.Entry(f"{folder}\\H{number:04d}.DAT", b"", diskimage.ARCHIVE, *STAMP)
+                    for number in range(1, held + 1)]
+    disk = diskimage.Disk("hd", entries, megabytes=40)
+    mirrix = "MIRRIX C:\\SRC\\*.* C:\\DST1"
+    # FreeDOS counts a disk's free clusters at the first question of a boot
+    # (some 50 ticks on this disk): asked here, so that no row pays for it.
+    lines = ["DIR C:\\ >NUL", "TICKS >C:\\T0.TXT"]
+    steps = [mirrix, "COPY C:\\SRC\\*.* C:\\DST2", "SAFECOPY C:\\SRC\\*.* C:\\DST3\\", mirrix]
+    for number, step in enumerate(steps, 1):
+        lines += [step + " >NUL", f"TICKS >C:\\T{number}.TXT"]
+    # Untimed: one more run shows that the timed last one found everything up to date.
+    job = Job(mirrix, lines, disk=disk, seconds=4 * 3600)
+    work = pathlib.Path(args.work) / f"backup{held}"
+    work.mkdir(parents=True, exist_ok=True)
+    assemble_com(HERE / "TICKS.S", work / "TICKS.COM")
+    assemble_com(HERE / "SAFECOPY.S", work / "SAFECOPY.COM")
+    result = freedos.run_jobs([job], args.dist, extra_programs=[work / "TICKS.COM", work / "SAFECOPY.COM"],
+                              icount=args.shift)
+    result = result[0]
+    if result.problem:
+        return f"{held} held: {result.problem}"
+    files = result.files
+    problems = [f"{name} not copied right into {folder}" for name, data in sources
+                for folder in ("DST1", "DST2", "DST3")
+                if getattr(files.get(name.replace("SRC", folder)), "data", None) != data]
+    for folder in ("DST1", "DST3"):
+        if any((files[name.replace("SRC", folder)].date, files[name.replace("SRC", folder)].time) != STAMP
+               for name, _ in sources if name.replace("SRC", folder) in files):
+            problems.append(f"the copies in {folder} do not carry the sources' stamps")
+    if any(name.endswith(".$$$") for name in files if name):
+        problems.append("a temporary file was left")
+    if result.output or result.errorlevel != 0:
+        problems.append(f"the last MIRRIX found work to do: ERRORLEVEL {result.errorlevel}, {result.output[:80]!r}")
+    if problems:
+        return f"{held} held: " + "; ".join(problems[:3])
+    marks = [ticks(files[f"T{n}.TXT"].data.decode()) for n in range(len(steps) + 1)]
+    return [(b - a) % TICKS_PER_DAY for a, b in zip(marks, marks[1:])]
+
+
+def backup(args):
+    if args.machine != "freedos":
+        sys.exit("measure: backup runs on freedos only (DOSBox's DOS costs no emulated time)")
+    print(f"freedos (icount shift={args.shift}), BIOS ticks, {BACKUP_FILES} new files of 1 KB into a hard-disk "
+          "directory of k files, one boot per row, each as its boot ends:")
+    print("| k | MIRRIX ticks a file | COPY ticks a file | SAFECOPY ticks a file | MIRRIX / COPY | "
+          "SAFECOPY / COPY | MIRRIX / SAFECOPY | up to date / COPY |")
+    print("|---|---|---|---|---|---|---|---|", flush=True)
+
+    def line(held, row):
+        mirrix, shell, safe, current = row
+        per = lambda span: f"{span / BACKUP_FILES:.2f}"
+        return (f"| {held:,} | {per(mirrix)} | {per(shell)} | {per(safe)} | {mirrix / shell:.2f} | "
+                f"{safe / shell:.2f} | {mirrix / safe:.2f} | {current / shell:.2f} |")
+    table_rows(args.held, lambda held: backup_row(args, held), line)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--machine", required=True, choices=("dosbox", "freedos"))
@@ -289,14 +363,16 @@ def main():
     parser.add_argument("--work", default="build/bench", help="where TICKS.COM is assembled")
     parser.add_argument("--counts", type=lambda text: [int(n) for n in text.split(",")], default=[100, 500, 2000],
                         help="scale: the numbers of files, one boot each (default 100,500,2000)")
+    parser.add_argument("--held", type=lambda text: [int(n) for n in text.split(",")], default=[0, 1000, 2000, 5000],
+                        help="backup: the files each destination holds already, one boot each (default 0,1000,2000,5000)")
     parser.add_argument("--topics", type=lambda text: [int(n) for n in text.split(",")], default=[25, 50, 100],
                         help="vqguide: the help files' numbers of topics, one boot each (default 25,50,100)")
     parser.add_argument("--probes", type=pathlib.Path, default=pathlib.Path("build/host/dos/probes"),
                         help="explode: where WINPROBE.EXE is (default build/host/dos/probes)")
     parser.add_argument("--boxes", type=int, default=200, help="explode: how many boxes (default 200)")
-    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale", "explode", "vqguide"))
+    parser.add_argument("what", choices=("copy", "shred", "memory", "clokex", "scale", "backup", "explode", "vqguide"))
     args = parser.parse_args()
-    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale,
+    {"copy": copy, "shred": shred, "memory": memory, "clokex": clokex_memory, "scale": scale, "backup": backup,
      "explode": explode, "vqguide": vqguide}[args.what](args)
 
 
