@@ -51,6 +51,12 @@ const uint32_t kNew = PackedTime(2024, 5, 1, 10, 20, 30);
 uint16_t Key(char c) { return uint8_t(c); }
 using key::kCtrlC, key::kEsc, key::kF1;
 
+// A search for one output by its name, as against the destination's read.
+bool IsLookup(const std::pair<uint8_t, std::string>& call, const std::string& namePrefix) {
+    return call.first == dos::kFindFirst && call.second.rfind(namePrefix, 0) == 0 &&
+           call.second.find_first_of("?*") == std::string::npos;
+}
+
 class MirrixTest : public MachineTest {
 protected:
     MirrixTest() {
@@ -278,10 +284,14 @@ TEST_F(MirrixTest, ADirectoryThatChangesAfterItsNamesWereReadIsStillReported) {
     }
 }
 
-// The names stand in for a lookup only where they can be trusted to and the
-// copy would follow; every other run looks each output up in its turn.
+// The destination's read stands in for the lookup of a missing output only
+// where it can be trusted to and the copy follows at once; every other run
+// looks each output it will copy up in its turn.
 TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
     constexpr uint16_t kCopyBufferParagraphs = 65520 / 16;
+    std::vector<std::string> hundredNames;
+    // Names that the outputs' own pattern (??.DAT) lets through to the read.
+    for (int n = 0; n < 100; ++n) hundredNames.push_back(std::string(1, char('J' + n / 10)) + std::to_string(n % 10) + ".DAT");
     struct Case {
         const char* what;
         const char* options;
@@ -290,15 +300,17 @@ TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
         int lookups;                     // of the four outputs
         int exit;
     } cases[] = {
-        {"an empty destination", "", {}, 0, 1, 1},
-        {"an output there already", "", {"F2.DAT"}, 0, 2, 1},
-        {"more names than files left", "", {"X1", "X2", "X3", "X4"}, 0, 4, 1},
-        {"a name some countries fold", "", {"CAF\x82.TXT"}, 0, 4, 1},
-        // Past the copy's buffer, less than the table's own kilobyte above what
-        // the run holds already (the command line, the list).
-        {"heap for the copy's buffer only", "", {}, kCopyBufferParagraphs + 75, 4, 1},
+        {"an empty destination", "", {}, 0, 0, 1},
+        {"an output there already", "", {"H2.DAT"}, 0, 1, 1},
+        {"more names than files left", "", {"X1", "X2", "X3", "X4"}, 0, 0, 1},
+        {"a directory far larger than the files left", "", hundredNames, 0, 4, 1},
+        {"a name some countries fold", "", {"F\x82.DAT"}, 0, 4, 1},
+        // Past the copy's buffer and what the run holds already (the command
+        // line, the list), short of the table's few paragraphs.
+        {"heap for the copy's buffer only", "", {}, kCopyBufferParagraphs + 44, 4, 1},
         {"test mode", "/TEST", {}, 0, 4, 0},
-        {"outputs that must exist", "/E", {}, 0, 4, 0},
+        // Left alone from the read: no output was there.
+        {"outputs that must exist", "/E", {}, 0, 0, 0},
         {"asked before each copy", "/P", {}, 0, 4, 1},
         {"flagged", "/F:RO", {}, 0, 4, 1},
     };
@@ -307,7 +319,7 @@ TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
         fresh.Files().AddDirectory("C:\\SRC");
         fresh.Files().AddDirectory("C:\\DST");
         fresh.Files().SetCurrentDirectory('C', "\\SRC");
-        for (const char* name : {"F0.DAT", "F1.DAT", "F2.DAT", "F3.DAT"})
+        for (const char* name : {"F0.DAT", "G1.DAT", "H2.DAT", "I3.DAT"})
             fresh.Files().AddFile(std::string("C:\\SRC\\") + name, "new", kArchive, kNew);
         for (const std::string& name : c.there) fresh.Files().AddFile("C:\\DST\\" + name, "old", kArchive, kOld);
         if (c.heapParagraphs != 0) fresh.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + c.heapParagraphs));
@@ -315,9 +327,11 @@ TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
         EXPECT_EQ(fresh.Run(Main_MIRRIX, std::string(" *.DAT C:\\DST ") + c.options), c.exit) << c.what;
         int lookups = 0;
         for (const auto& call : fresh.Files().Calls())
-            lookups += call.first == dos::kFindFirst && call.second.rfind("C:\\DST\\F", 0) == 0;
+            lookups += IsLookup(call, "C:\\DST\\");
         EXPECT_EQ(lookups, c.lookups) << c.what;
-        if (c.exit == 1) EXPECT_EQ(fresh.Files().Info("C:\\DST\\F3.DAT").bytes, "new") << c.what;
+        if (c.exit == 1) {
+            EXPECT_EQ(fresh.Files().Info("C:\\DST\\I3.DAT").bytes, "new") << c.what;
+        }
     }
 }
 
@@ -350,6 +364,96 @@ TEST_F(MirrixTest, AnOutputMadeMeanwhileByOthersIsNeverReplaced) {
         EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$")) << label;
         EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << label;
     }
+}
+
+// The destination is read once, before the first output; what that read
+// shows decides what is left alone, with no search of its own. Another
+// station then changes the directory, just before B's turn: a file that
+// will be replaced is looked up fresh and the fresh look decides; what the
+// read showed up to date stays as it is.
+TEST_F(MirrixTest, UpToDateDecisionsComeFromTheDirectoryReadAndReplacementsFromAFreshLook) {
+    const uint32_t kLater = PackedTime(2025, 1, 1, 9, 0, 0);
+    struct Case {
+        const char* options;
+        std::string output;
+        int exit;
+        const char* dBytes;  // what C:\DST\D.DAT holds afterwards
+    } cases[] = {
+        {"",
+         "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+         "Copying C:\\SRC\\D.DAT to C:\\DST\\D.DAT\r\n"
+         "Copying C:\\SRC\\E.DAT to C:\\DST\\E.DAT\r\n"
+         "Copy failed - Could not rename temporary file\r\n",
+         1, "new"},
+        {"/TEST",
+         kTestBanner +
+             "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n(Copied because input file is newer)\r\n"
+             "(C:\\SRC\\B.DAT skipped because no match on criteria)\r\n"
+             "(C:\\SRC\\C.DAT skipped because no match on criteria)\r\n"
+             "Copying C:\\SRC\\D.DAT to C:\\DST\\D.DAT\r\n(Copied because input file is newer)\r\n"
+             "(C:\\SRC\\E.DAT skipped because no match on criteria)\r\n",
+         0, nullptr},
+        {"/E /TEST",
+         kTestBanner + "(C:\\SRC\\A.DAT skipped because output doesn't exist)\r\n"
+                       "(C:\\SRC\\B.DAT skipped because no match on criteria)\r\n"
+                       "(C:\\SRC\\C.DAT skipped because no match on criteria)\r\n"
+                       "(C:\\SRC\\D.DAT skipped because output doesn't exist)\r\n"
+                       "(C:\\SRC\\E.DAT skipped because output doesn't exist)\r\n",
+         0, nullptr},
+    };
+    for (const Case& c : cases) {
+        vpc::VirtualPc fresh;
+        fresh.Files().AddDirectory("C:\\SRC");
+        fresh.Files().AddDirectory("C:\\DST");
+        fresh.Files().SetCurrentDirectory('C', "\\SRC");
+        for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT", "E.DAT"})
+            fresh.Files().AddFile(std::string("C:\\SRC\\") + name, "new", kArchive, kNew);
+        fresh.Files().AddFile("C:\\DST\\B.DAT", "old", kArchive, kOld);
+        fresh.Files().AddFile("C:\\DST\\C.DAT", "same", kArchive, kNew);
+        fresh.Files().AddFile("C:\\DST\\D.DAT", "old", kArchive, kOld);
+        fresh.Files().ChangeAtCall(dos::kFindFirst, [&fresh, kLater] {
+            fresh.Files().AddFile("C:\\DST\\B.DAT", "theirs", kArchive, kLater);   // changed
+            fresh.Files().AddFile("C:\\DST\\C.DAT", "older", kArchive, kOld);      // changed
+            fresh.Files().Remove("C:\\DST\\D.DAT");                                // removed
+            fresh.Files().AddFile("C:\\DST\\E.DAT", "theirs", kArchive, kLater);   // added
+        }, "DST\\B.DAT");
+        EXPECT_EQ(fresh.Run(Main_MIRRIX, std::string(" *.DAT C:\\DST /SORT:NAME ") + c.options), c.exit) << c.options;
+        EXPECT_EQ(fresh.StdOutBytes(), c.output) << c.options;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\B.DAT").bytes, "theirs") << c.options;
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\C.DAT").bytes, "older") << c.options;
+        EXPECT_EQ(fresh.Files().Exists("C:\\DST\\D.DAT"), c.dBytes != nullptr) << c.options;
+        if (c.dBytes != nullptr) {
+            EXPECT_EQ(fresh.Files().Info("C:\\DST\\D.DAT").bytes, c.dBytes) << c.options;
+        }
+        EXPECT_EQ(fresh.Files().Info("C:\\DST\\E.DAT").bytes, "theirs") << c.options;
+        EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$")) << c.options;
+        int lookups = 0;
+        for (const auto& call : fresh.Files().Calls())
+            lookups += call.first == dos::kFindFirst && (call.second == "C:\\DST\\C.DAT" || call.second == "C:\\DST\\E.DAT");
+        EXPECT_EQ(lookups, std::string(c.options) == "/E /TEST" ? 0 : 1) << c.options << ": E's only, before its copy or after it failed";
+    }
+}
+
+// Short of memory, the read keeps what the heap holds beside a copy's buffer:
+// the files it covers need no search, the rest are looked up as ever.
+TEST_F(MirrixTest, ATableCutShortByMemoryCoversWhatFitsAndTheRestIsLookedUp) {
+    for (int i = 0; i < 600; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.DBF", i);
+        Source(name, "new");
+        if (i % 3 == 0) Dest(name, "same", kNew);
+    }
+    machine.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + 65520 / 16 + 1700));
+    EXPECT_EQ(Mirrix("*.DBF C:\\DST"), 1);
+    EXPECT_EQ(Output().find("failed"), std::string::npos);
+    EXPECT_EQ(machine.Files().List("C:\\DST").size(), 600u);
+    EXPECT_EQ(Bytes("C:\\DST\\F0000.DBF"), "same");
+    EXPECT_EQ(Bytes("C:\\DST\\F0599.DBF"), "new");
+    int lookups = 0;
+    for (const auto& call : machine.Files().Calls())
+        lookups += IsLookup(call, "C:\\DST\\F");
+    EXPECT_GT(lookups, 0) << "the table could not hold all 600";
+    EXPECT_LT(lookups, 600) << "the table held none";
 }
 
 // For every fault the copy can meet: the line, the ERRORLEVEL, and the disk.
@@ -698,16 +802,23 @@ TEST_F(MirrixTest, TheChildGetsAllMemoryAboveTheHeapTop) {
     EXPECT_FALSE(machine.ChildRuns()[0].runtimeVectorsInPlace);
 }
 
-// The DOS calls that look a name up in a directory (or step on through one):
-// on FAT each reads the directory from its start, so in a directory of
-// thousands of files they are what a run costs.
-int DirectorySearches(vpc::VirtualPc& machine) {
-    using namespace pc::dos;
+// The DOS calls that look a name up in a directory: on FAT each reads the
+// directory from its start, so in a directory of thousands of files they
+// are what a run costs. A find next only steps on to the next entry.
+struct DirectoryWork {
     int searches = 0;
-    for (const auto& call : machine.Files().Calls())
-        for (uint8_t service : {kFindFirst, kFindNext, kOpen, kCreate, kCreateNew, kDelete, kRename, kAttributes})
-            searches += call.first == service;
-    return searches;
+    int steps = 0;
+};
+
+DirectoryWork DirectoryCalls(vpc::VirtualPc& machine) {
+    using namespace pc::dos;
+    DirectoryWork work;
+    for (const auto& call : machine.Files().Calls()) {
+        for (uint8_t service : {kFindFirst, kOpen, kCreate, kCreateNew, kDelete, kRename, kAttributes})
+            work.searches += call.first == service;
+        work.steps += call.first == kFindNext;
+    }
+    return work;
 }
 
 std::string CallList(vpc::VirtualPc& machine) {
@@ -722,32 +833,30 @@ std::string CallList(vpc::VirtualPc& machine) {
 
 // What one more file costs, as the difference between runs on two, three and
 // five files: a change that asks DOS again about a file fails here at once.
-// The first file is left out of the count: a missing output there is looked
-// up, and has the destination's names read for the files after it.
 TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
     struct Case {
         const char* what;
         const char* destination;
         bool outputExists;
         uint32_t outputTime;
-        int perFile;
+        DirectoryWork perFile;
     } cases[] = {
-        // The listing's find next, the source's open, the temporary file's
-        // create and the rename; the stamp goes on through the writing
-        // handle. The names read at the first file stand in for the output's
-        // lookup.
-        {"copied", "C:\\DST", false, 0, 4},
-        // ... and the delete of the old output before the rename.
-        {"updated", "C:\\DST", true, kOld, 6},
-        // The listing's find next and the output's lookup.
-        {"up to date", "C:\\DST", true, kNew, 2},
+        // The source's open, the temporary file's create and the rename; the
+        // stamp goes on through the writing handle. The destination's read
+        // stands in for the output's lookup; the listing steps once.
+        {"copied", "C:\\DST", false, 0, {3, 1}},
+        // ... the output's fresh lookup and its delete before the rename; the
+        // destination's read steps once more.
+        {"updated", "C:\\DST", true, kOld, {5, 2}},
+        // Decided from the listing and the destination's read alone.
+        {"up to date", "C:\\DST", true, kNew, {0, 2}},
         // With /D the name taken from the destination directory may itself
         // be a subdirectory there: that one question stays. The output
         // directory follows the input's, so each output is looked up.
-        {"copied with /D", "D:\\ /D", false, 0, 6},
+        {"copied with /D", "D:\\ /D", false, 0, {5, 1}},
     };
     for (const Case& c : cases) {
-        int searches[6] = {};
+        DirectoryWork work[6];
         std::string calls;
         for (int files : {2, 3, 5}) {
             vpc::VirtualPc fresh;
@@ -763,11 +872,13 @@ TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
             }
             int exit = fresh.Run(Main_MIRRIX, std::string(" *.DAT ") + c.destination);
             EXPECT_EQ(exit, c.outputTime == kNew ? 0 : 1) << c.what;
-            searches[files] = DirectorySearches(fresh);
+            work[files] = DirectoryCalls(fresh);
             if (files == 2) calls = CallList(fresh);
         }
-        EXPECT_EQ(searches[3] - searches[2], c.perFile) << c.what << "; two files' run:\n" << calls;
-        EXPECT_EQ(searches[5] - searches[3], 2 * c.perFile) << c.what;
+        EXPECT_EQ(work[3].searches - work[2].searches, c.perFile.searches) << c.what << "; two files' run:\n" << calls;
+        EXPECT_EQ(work[5].searches - work[3].searches, 2 * c.perFile.searches) << c.what;
+        EXPECT_EQ(work[3].steps - work[2].steps, c.perFile.steps) << c.what << "; two files' run:\n" << calls;
+        EXPECT_EQ(work[5].steps - work[3].steps, 2 * c.perFile.steps) << c.what;
     }
 }
 
@@ -784,8 +895,8 @@ TEST_F(MirrixTest, TwoThousandFilesFitIn550KilobytesAndAreAllCopied) {
     EXPECT_EQ(machine.Files().List("C:\\DST").front(), "F0000000.DBF") << "copied in name order";
 }
 
-// More names than the table has buckets: every output that was there is
-// found among them and looked up (and updated), every other one is not.
+// More outputs than the table has buckets: every one that was there is found
+// in the read and looked up again (and updated), every other one is not.
 TEST_F(MirrixTest, AmongAThousandNamesEachOutputThereIsStillLookedUp) {
     for (int i = 0; i < 1200; ++i) {
         char name[16];
@@ -803,8 +914,8 @@ TEST_F(MirrixTest, AmongAThousandNamesEachOutputThereIsStillLookedUp) {
     EXPECT_EQ(out.find("failed"), std::string::npos);
     int lookups = 0;
     for (const auto& call : machine.Files().Calls())
-        lookups += call.first == dos::kFindFirst && call.second.rfind("C:\\DST\\F", 0) == 0;
-    EXPECT_EQ(lookups, 1 + 600) << "the first output, missing, and each that was there";
+        lookups += IsLookup(call, "C:\\DST\\F");
+    EXPECT_EQ(lookups, 600) << "each output that was there, fresh before its copy";
     EXPECT_EQ(Bytes("C:\\DST\\F0001199.DBF"), "new");
 }
 

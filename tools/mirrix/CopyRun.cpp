@@ -18,8 +18,8 @@ uint8_t OutAttributes;
 ShortStr CopyReason;
 DestinationFound outputFound;  // what the lookup saw under OutName, for the copy
 ShortStr outputLeaf;           // OutName's "NAME.EXT" in a destination directory
-bool namesTried;               // the destination's names were read, or not worth reading
-bool searchSkipped;            // the names read stood in for this output's search
+bool namesTried;               // the destination was read, or not worth reading
+bool searchSkipped;            // the directory's read stood in for this output's search
 
 // Year, month and day as one number (20240501), and the time likewise.
 struct StampNumbers {
@@ -95,17 +95,21 @@ StampNumbers NoOutput(DestinationFound found) {
     return StampNumbers();
 }
 
+StampNumbers AFileThere(uint8_t attributes, uint32_t size, uint32_t time) {
+    outputFound = DestinationFound::AFile;
+    OutExists = true;
+    OutAttributes = attributes;
+    OutSize = int32_t(size);
+    return Unpack(int32_t(time));
+}
+
 StampNumbers LookUpOutput() {
     dosfile::FindRecord found;
     uint16_t result = SearchOutput(found);
     if (NothingFound(result)) return NoOutput(DestinationFound::Nothing);
     // A directory of that name: the copy goes the way it always went.
     if ((found.attributes & dosfile::attr::kDirectory) != 0) return NoOutput(DestinationFound::Unknown);
-    outputFound = DestinationFound::AFile;
-    OutExists = true;
-    OutAttributes = found.attributes;
-    OutSize = int32_t(found.size);
-    return Unpack(int32_t(found.time));
+    return AFileThere(found.attributes, found.size, found.time);
 }
 
 bool Decide(const StampNumbers& in, const StampNumbers& out) {
@@ -129,14 +133,15 @@ bool Decide(const StampNumbers& in, const StampNumbers& out) {
     return false;
 }
 
-// The destination's names, read at the first missing output, stand in for
-// the search of every later output they lack. Only where a missing output is
-// always copied: the copy's own create then meets a directory that has gone
+// The destination is read once where every output lies in it under its
+// input's name; under /F:nnn the memory stays FLAG's.
+bool TableMayServe() { return OutSpecIsDirectory && !OptDirOfInput && !OptFlag; }
+
+// A missing output may be copied without a search of its own only where the
+// copy follows at once: its own create then meets a directory that has gone
 // or been barred since, and an output another station made meanwhile makes
-// the copy fail rather than replace it. Under /F:nnn the memory stays FLAG's.
-bool NamesMayStandIn() {
-    return OutSpecIsDirectory && !OptDirOfInput && !OptTest && !OptMustExist && !OptPause && !OptFlag;
-}
+// the copy fail rather than replace it.
+bool MissingMayStandIn() { return !OptTest && !OptMustExist && !OptPause; }
 
 // A copy whose search the names stood in for has failed: the search is made
 // after all, so that a directory gone or barred ends the run with the words
@@ -183,13 +188,28 @@ void CopyEntry(int16_t i) {
     if (!FormNames(i)) return;
     InSize = FileListSize(i);
     StampNumbers in = Unpack(FileListTime(i));
-    searchSkipped = NameTableLacks(outputLeaf);
-    StampNumbers out = searchSkipped ? NoOutput(DestinationFound::Nothing) : LookUpOutput();
-    if (outputFound == DestinationFound::Nothing && !namesTried && i < FileListCount()) {
+    if (!namesTried) {
         namesTried = true;
-        if (NamesMayStandIn()) NameTableRead(OutSpec, uint16_t(FileListCount() - i));
+        if (TableMayServe()) NameTableRead(OutSpec, i);
     }
-    if (Decide(in, out)) {
+    // What the read found decides what is left alone; an output that is to
+    // be replaced is looked up fresh, and the fresh look decides.
+    ListedOutput listed;
+    Listed answer = NameTableFind(outputLeaf, listed);
+    searchSkipped = false;
+    bool copy;
+    if (answer == Listed::Unknown) {
+        copy = Decide(in, LookUpOutput());
+    } else {
+        StampNumbers seen = answer == Listed::Present ? AFileThere(listed.attributes, listed.size, listed.time)
+                                                      : NoOutput(DestinationFound::Nothing);
+        copy = Decide(in, seen);
+        if (copy) {
+            if (answer == Listed::Absent && MissingMayStandIn()) searchSkipped = true;
+            else copy = Decide(in, LookUpOutput());
+        }
+    }
+    if (copy) {
         CopyStep();
         if (OptTest) ConWriteLn(ShortStr("(Copied because ").Append(CopyReason).Append(')'));
     } else if (OptTest) {

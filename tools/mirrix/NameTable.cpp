@@ -1,11 +1,11 @@
 #include "tools/mirrix/NameTable.h"
 
 #include "common/DosFile.h"
-#include "common/FarList.h"
 #include "common/FilePath.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "runtime/Heap.h"
+#include "tools/mirrix/FileList.h"
 
 namespace {
 
@@ -16,21 +16,30 @@ struct Key {
     uint8_t bytes[kKeyBytes];
 };
 
-// One name of the table, in a block of its own; entries whose keys share a
-// bucket are chained by their blocks' segments.
-struct NameRecord {
+// One output of the files to copy. Records lie in one block after the
+// bucket heads, chained by number (counted from 1) within a bucket.
+struct Record {
     uint16_t chain;  // 0 at the end of the bucket
     Key key;
+    Listed listed;
+    uint8_t attributes;
+    uint32_t time;
+    uint32_t size;
 } __attribute__((packed));
 
-// About four names to a bucket in a directory of two thousand.
-constexpr uint16_t kBuckets = 512;
-constexpr uint16_t kBucketBytes = kBuckets * 2;
+constexpr uint16_t kMostBuckets = 512;
+constexpr uint16_t kBlockMost = 65520;
 constexpr uint8_t kAnyEntry = dosfile::attr::kArchive | dosfile::attr::kHidden | dosfile::attr::kSystem |
                               dosfile::attr::kDirectory;
+// Reading one entry costs DOS a call where a search compares an entry in a
+// loop of its own: on FreeDOS about as much as this many. A directory
+// larger than that for each file left is cheaper searched file by file.
+constexpr uint32_t kEntriesWorthReading = 24;
 
-FarList names;
-uint16_t buckets;  // segment of the chain heads; 0 while there is no table
+uint16_t table;  // segment of the block; 0 while there is none
+uint16_t tableBytes;
+uint16_t bucketCount;  // a power of two
+uint16_t recordCount;
 
 // Characters that DOS takes in a name as they are, in every country: a name
 // made only of these means one entry to every DOS and redirector.
@@ -70,59 +79,122 @@ bool MakeKey(const char* text, uint8_t length, KeyUse use, Key& key) {
     return inExtension || filled > 0;
 }
 
-uint16_t Bucket(const Key& key) {
+platform::FarPtr Head(const Key& key) {
     uint16_t hash = 0;
     for (uint8_t byte : key.bytes) hash = uint16_t(hash * 31 + byte);
-    return hash % kBuckets;
+    return platform::FarPtr{uint16_t((hash & (bucketCount - 1)) * 2), table};
 }
 
-platform::FarPtr Head(uint16_t bucket) { return platform::FarPtr{uint16_t(bucket * 2), buckets}; }
-
-NameRecord ReadRecord(uint16_t block) {
-    NameRecord record;
-    platform::CopyFar(platform::AddressOf(&record), FarListRecord(block), sizeof record);
-    return record;
+platform::FarPtr RecordAt(uint16_t number) {
+    return platform::FarPtr{uint16_t(bucketCount * 2 + (number - 1) * sizeof(Record)), table};
 }
 
-uint16_t RecordBytes(platform::FarPtr) { return sizeof(NameRecord); }
-
-// Heap enough for one more block and, after it, the copy's own buffer.
-bool RoomFor(uint16_t bytes) {
-    return runtime::LargestFreeBlock() >= uint32_t(bytes) + pc::memory::kParagraphBytes + kCopyBufferSize;
+// The number of the record of `key`, read into `record`; 0 when none has it.
+uint16_t FindRecord(const Key& key, Record& record) {
+    for (uint16_t number = platform::PeekWord(Head(key)); number != 0; number = record.chain) {
+        platform::CopyFar(platform::AddressOf(&record), RecordAt(number), sizeof record);
+        bool same = true;
+        for (uint8_t i = 0; i < kKeyBytes; ++i) same = same && record.key.bytes[i] == key.bytes[i];
+        if (same) return number;
+    }
+    return 0;
 }
 
-bool Keep(const dosfile::FindRecord& found) {
-    uint8_t length = 0;
-    while (length < sizeof found.name && found.name[length] != 0) ++length;
-    NameRecord record;
-    if (!MakeKey(found.name, length, KeyUse::Listed, record.key) || !RoomFor(sizeof record)) return false;
-    uint16_t bucket = Bucket(record.key);
-    record.chain = platform::PeekWord(Head(bucket));
-    uint16_t block = FarListAppend(names, sizeof record);
-    platform::CopyFar(FarListRecord(block), platform::AddressOf(&record), sizeof record);
-    platform::PokeWord(Head(bucket), block);
-    return true;
+void WriteRecord(uint16_t number, const Record& record) {
+    platform::CopyFar(RecordAt(number), platform::AddressOf(&record), sizeof record);
+}
+
+// The list entry's name without its directory.
+ShortStr Leaf(const ShortStr& name) {
+    uint8_t at = name.Length();
+    while (at > 0 && name[at] != '\\' && name[at] != ':') --at;
+    return name.Sub(uint16_t(at + 1), 255);
+}
+
+// The names of the table as one search pattern: a "?" wherever they differ.
+Key pattern;
+
+void AddOutput(const ShortStr& leaf) {
+    Record record{};
+    Key key;
+    if (!MakeKey(leaf.Chars(), leaf.Length(), KeyUse::Asked, key) || FindRecord(key, record) != 0) return;
+    for (uint8_t i = 0; i < kKeyBytes; ++i)
+        pattern.bytes[i] = recordCount == 0 || pattern.bytes[i] == key.bytes[i] ? key.bytes[i] : '?';
+    record = Record{};
+    record.chain = platform::PeekWord(Head(key));
+    record.key = key;
+    record.listed = Listed::Absent;
+    WriteRecord(++recordCount, record);
+    platform::PokeWord(Head(key), recordCount);
+}
+
+// The pattern as a name: the blanks it keeps are those at the end of a part,
+// where every name of the table has them.
+ShortStr PatternText() {
+    ShortStr text;
+    for (uint8_t i = 0; i < kKeyBytes; ++i) {
+        if (i == pc::dos::kNameLength && pattern.bytes[i] != ' ') text.Append('.');
+        if (pattern.bytes[i] != ' ') text.Append(char(pattern.bytes[i]));
+    }
+    return text;
+}
+
+// A second entry under one name (two spellings a redirector folds to one)
+// leaves the name to its own search, and so does a directory in its place.
+void NoteEntry(const dosfile::FindRecord& found, const Key& key) {
+    Record record;
+    uint16_t number = FindRecord(key, record);
+    if (number == 0) return;
+    bool aFile = (found.attributes & (dosfile::attr::kDirectory | dosfile::attr::kVolume)) == 0;
+    record.listed = record.listed == Listed::Absent && aFile ? Listed::Present : Listed::Unknown;
+    record.attributes = found.attributes;
+    record.time = found.time;
+    record.size = found.size;
+    WriteRecord(number, record);
 }
 
 }  // namespace
 
 void NameTableClear() {
-    FarListFree(names, RecordBytes);
-    if (buckets != 0) runtime::HeapFree(platform::FarPtr{0, buckets}, kBucketBytes);
-    buckets = 0;
+    if (table != 0) runtime::HeapFree(platform::FarPtr{0, table}, tableBytes);
+    table = 0;
 }
 
-bool NameTableRead(const ShortStr& directory, uint16_t worthEntries) {
+bool NameTableRead(const ShortStr& directory, int16_t first) {
     NameTableClear();
-    if (!RoomFor(kBucketBytes)) return false;
-    buckets = runtime::HeapAllocate(kBucketBytes).segment;
-    platform::FillFarWords(platform::FarPtr{0, buckets}, 0, kBuckets);
+    uint16_t left = uint16_t(FileListCount() - first + 1);
+    bucketCount = 16;
+    while (bucketCount < kMostBuckets && bucketCount * 2 < left) bucketCount = uint16_t(bucketCount * 2);
+    // The copy's buffer keeps its place: without the table a copy would have it.
+    uint32_t spare = runtime::LargestFreeBlock();
+    uint32_t kept = uint32_t(kCopyBufferSize) + pc::memory::kParagraphBytes + bucketCount * 2;
+    spare = spare > kept ? spare - kept : 0;
+    if (spare > uint32_t(kBlockMost - bucketCount * 2)) spare = kBlockMost - bucketCount * 2;
+    uint16_t most = uint16_t(spare / sizeof(Record));
+    if (most > left) most = left;
+    if (most < 2) return false;  // one file's own search costs less than the read
+    tableBytes = uint16_t(bucketCount * 2 + most * sizeof(Record));
+    table = runtime::HeapAllocate(tableBytes).segment;
+    platform::FillFarWords(platform::FarPtr{0, table}, 0, bucketCount);
+    recordCount = 0;
+    for (uint16_t n = 0; n < most; ++n) AddOutput(Leaf(FileListName(int16_t(first + n))));
+    if (recordCount == 0) {
+        NameTableClear();
+        return false;
+    }
+
+    uint32_t worth = uint32_t(most) * kEntriesWorthReading, entries = 0;
     dosfile::FindRecord found;
-    uint16_t entries = 0;
-    uint16_t result = dosfile::FindFirst(JoinPath(directory, "*.*"), kAnyEntry, found);
+    // DOS's own match of the pattern passes over every entry that none of the
+    // names could be, without a call for each.
+    uint16_t result = dosfile::FindFirst(JoinPath(directory, PatternText()), kAnyEntry, found);
     for (; result == 0; result = dosfile::FindNext(found)) {
         if (found.name[0] == '.') continue;  // a subdirectory's "." and ".."
-        if (++entries > worthEntries || !Keep(found)) break;
+        uint8_t length = 0;
+        while (length < sizeof found.name && found.name[length] != 0) ++length;
+        Key key;
+        if (++entries > worth || !MakeKey(found.name, length, KeyUse::Listed, key)) break;
+        NoteEntry(found, key);
     }
     // Some DOS versions say "file not found" where others say "no more files".
     if (result != dosfile::error::kNoMoreFiles && result != dosfile::error::kFileNotFound) {
@@ -132,15 +204,11 @@ bool NameTableRead(const ShortStr& directory, uint16_t worthEntries) {
     return true;
 }
 
-bool NameTableLacks(const ShortStr& leaf) {
+Listed NameTableFind(const ShortStr& leaf, ListedOutput& found) {
     Key key;
-    if (buckets == 0 || !MakeKey(leaf.Chars(), leaf.Length(), KeyUse::Asked, key)) return false;
-    for (uint16_t block = platform::PeekWord(Head(Bucket(key))); block != 0;) {
-        NameRecord record = ReadRecord(block);
-        bool same = true;
-        for (uint8_t i = 0; i < kKeyBytes; ++i) same = same && record.key.bytes[i] == key.bytes[i];
-        if (same) return false;
-        block = record.chain;
-    }
-    return true;
+    Record record;
+    if (table == 0 || !MakeKey(leaf.Chars(), leaf.Length(), KeyUse::Asked, key) || FindRecord(key, record) == 0)
+        return Listed::Unknown;
+    found = ListedOutput{record.attributes, record.time, record.size};
+    return record.listed;
 }

@@ -1,19 +1,31 @@
-// The names the destination directory held when the copies began, read in
-// one pass, so that a name that was not there needs no search of its own: on
-// FAT a search for a missing name reads the whole directory, which for
-// thousands of copies into one directory is most of what the run costs.
-// The table only ever says "not there at the start"; whatever it holds, and
-// every name it cannot vouch for, is still looked up when its turn comes.
+// What the destination directory held, read in one pass, for the outputs of
+// the files still to copy: whether each was there, and with which stamp, size
+// and attributes. On FAT a search for one name reads the directory from its
+// start, so in a directory of thousands of files that pass stands in for
+// most of what a run costs. The table is only ever "what the directory held
+// when it was read"; a file that will be replaced is still looked up fresh.
 #pragma once
 
 #include "base/ShortStr.h"
 
-// Reads the names in `directory`. False, with nothing kept, when the table
-// could not be read whole (a DOS error, a name it cannot vouch for), when it
-// would leave less heap than a copy needs, or when it grew past `worthEntries`
-// entries: a table larger than the files to copy costs more than it saves.
-bool NameTableRead(const ShortStr& directory, uint16_t worthEntries);
+enum class Listed : uint8_t {
+    Unknown,  // not in the table: look it up
+    Absent,   // no entry of that name
+    Present,  // a file, its details below
+};
+
+struct ListedOutput {
+    uint8_t attributes;
+    uint32_t time;
+    uint32_t size;
+};
+
+// Reads `directory` for the outputs of list entries `first` on, as many of
+// them as the heap holds beside a copy's buffer. False, with nothing kept,
+// when it could not be read whole (a DOS error, a name it cannot vouch for),
+// when no memory is to spare, or when the directory proves so much larger
+// than the files left that searching for each costs less than reading it.
+bool NameTableRead(const ShortStr& directory, int16_t first);
 void NameTableClear();
-// True only when the table was read and `leaf` ("NAME.EXT", as DOS's own
-// upper-case 8.3 form) was not among its names.
-bool NameTableLacks(const ShortStr& leaf);
+// `leaf` is "NAME.EXT" as DOS's own upper-case 8.3 form.
+Listed NameTableFind(const ShortStr& leaf, ListedOutput& found);
