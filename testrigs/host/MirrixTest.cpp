@@ -808,6 +808,7 @@ TEST_F(MirrixTest, TheChildGetsAllMemoryAboveTheHeapTop) {
 struct DirectoryWork {
     int searches = 0;
     int steps = 0;
+    int trueNames = 0;  // DOS's own full form of a name, for "onto itself"
 };
 
 DirectoryWork DirectoryCalls(vpc::VirtualPc& machine) {
@@ -817,6 +818,7 @@ DirectoryWork DirectoryCalls(vpc::VirtualPc& machine) {
         for (uint8_t service : {kFindFirst, kOpen, kCreate, kCreateNew, kDelete, kRename, kAttributes})
             work.searches += call.first == service;
         work.steps += call.first == kFindNext;
+        work.trueNames += call.first == kTrueName;
     }
     return work;
 }
@@ -844,16 +846,18 @@ TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
         // The source's open, the temporary file's create and the rename; the
         // stamp goes on through the writing handle. The destination's read
         // stands in for the output's lookup; the listing steps once.
-        {"copied", "C:\\DST", false, 0, {3, 1}},
+        // Where the first input and output differ, so do all the others.
+        {"copied", "C:\\DST", false, 0, {3, 1, 0}},
         // ... the output's fresh lookup and its delete before the rename; the
         // destination's read steps once more.
-        {"updated", "C:\\DST", true, kOld, {5, 2}},
+        {"updated", "C:\\DST", true, kOld, {5, 2, 0}},
         // Decided from the listing and the destination's read alone.
-        {"up to date", "C:\\DST", true, kNew, {0, 2}},
+        {"up to date", "C:\\DST", true, kNew, {0, 2, 0}},
         // With /D the name taken from the destination directory may itself
         // be a subdirectory there: that one question stays. The output
-        // directory follows the input's, so each output is looked up.
-        {"copied with /D", "D:\\ /D", false, 0, {5, 1}},
+        // directory follows the input's, so each output is looked up and
+        // each pair of names compared.
+        {"copied with /D", "D:\\ /D", false, 0, {5, 1, 2}},
     };
     for (const Case& c : cases) {
         DirectoryWork work[6];
@@ -879,6 +883,8 @@ TEST_F(MirrixTest, EachFileCostsOnlyTheDirectorySearchesItNeeds) {
         EXPECT_EQ(work[5].searches - work[3].searches, 2 * c.perFile.searches) << c.what;
         EXPECT_EQ(work[3].steps - work[2].steps, c.perFile.steps) << c.what << "; two files' run:\n" << calls;
         EXPECT_EQ(work[5].steps - work[3].steps, 2 * c.perFile.steps) << c.what;
+        EXPECT_EQ(work[3].trueNames - work[2].trueNames, c.perFile.trueNames) << c.what;
+        EXPECT_EQ(work[5].trueNames - work[3].trueNames, 2 * c.perFile.trueNames) << c.what;
     }
 }
 

@@ -20,6 +20,7 @@ DestinationFound outputFound;  // what the lookup saw under OutName, for the cop
 ShortStr outputLeaf;           // OutName's "NAME.EXT" in a destination directory
 bool namesTried;               // the destination was read, or not worth reading
 bool searchSkipped;            // the directory's read stood in for this output's search
+bool directoriesDiffer;        // every input's true name differs from its output's
 
 // Year, month and day as one number (20240501), and the time likewise.
 struct StampNumbers {
@@ -58,10 +59,14 @@ bool FormNames(int16_t i) {
         name.Append(SplitName).Append(SplitExt);
         OutName = name;
     }
+    if (directoriesDiffer) return true;
     if (TrueName(InName) == TrueName(OutName)) {
         ConWriteLn(ShortStr("File ").Append(InName).Append(" cannot be copied onto itself"));
         return false;
     }
+    // The inputs share one directory and so do the outputs, under the same
+    // names: where the first two differ, so do all.
+    directoriesDiffer = OutSpecIsDirectory && !OptDirOfInput;
     return true;
 }
 
