@@ -38,6 +38,7 @@ velquor_layer(platform base
     platform/virtual_pc/Xms.cpp
     platform/virtual_pc/Qemm.cpp
     platform/virtual_pc/DesqView.cpp
+    platform/virtual_pc/Idle.cpp
     platform/virtual_pc/StringChecks.cpp)
 target_link_options(velquor_platform INTERFACE -Wl,-T,${CMAKE_SOURCE_DIR}/build-support/host-module-state.ld)
 set_property(TARGET velquor_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS

@@ -1,5 +1,6 @@
 #include "common/Multitasker.h"
 
+#include "common/DosVer.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 
@@ -36,4 +37,18 @@ void DvPause() {
     platform::Registers registers{};
     registers.ax = pc::desqview::kGiveUpTimeSlice;
     platform::CallInterrupt(pc::interrupt::kSystemServices, registers);
+}
+
+void ReleaseTimeSlice() {
+    DvPause();
+    // DOS's idle call takes nothing in: it gets the registers as they come.
+    platform::Registers registers{};
+    // A host that took the release has given the processor away already:
+    // DOS's idle call as well would make a halting handler wait twice.
+    if (DosMajor >= pc::dos::kThreeMajor) {
+        registers.ax = pc::idle::kReleaseTimeSlice;
+        platform::CallInterrupt(pc::interrupt::kMultiplex, registers);
+        if (registers.al() == pc::idle::kReleased) return;
+    }
+    platform::CallInterrupt(pc::interrupt::kDosIdle, registers);
 }

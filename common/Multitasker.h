@@ -13,3 +13,8 @@ void DvStart();  // start-up step
 // For every pass of a waiting loop that goes on waiting; nothing outside
 // DESQview.
 void DvPause();
+// For every pass of a waiting loop that goes on waiting: the processor
+// given back in each form a host may answer (DESQview's pause, the release
+// call of multitasking hosts, else DOS's idle call). Only after the start-up
+// steps: it asks DosVer whether DOS has a multiplex interrupt.
+void ReleaseTimeSlice();

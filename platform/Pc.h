@@ -13,7 +13,7 @@ constexpr uint8_t kProgramTerminate = 0x20;  // DOS's oldest way out, at the sta
 constexpr uint8_t kDos = 0x21;
 constexpr uint8_t kCtrlBreak = 0x23;
 constexpr uint8_t kCriticalError = 0x24;
-constexpr uint8_t kDosIdle = 0x28;  // DOS calls it while it waits for the console
+constexpr uint8_t kDosIdle = 0x28;  // DOS calls it while it waits for the console; idle handlers hook it
 constexpr uint8_t kVideo = 0x10;
 constexpr uint8_t kEquipment = 0x11;   // AX: the equipment word
 constexpr uint8_t kMemorySize = 0x12;  // AX: conventional memory in KB
@@ -120,8 +120,8 @@ constexpr uint8_t kTrueNameSize = 128;
 // The first service of the handle family: a critical error there comes back
 // as 150 plus its code, below it as FFFFh.
 constexpr uint8_t kFirstHandleService = 0x39;
-// The first DOS with sharing codes in the open mode, true names, create-new
-// and the program's own name behind its environment.
+// The first DOS with sharing codes in the open mode, true names, create-new,
+// the program's own name behind its environment and the multiplex interrupt.
 constexpr uint8_t kThreeMajor = 3;
 
 // The handles a program starts with; the files it opens get the next ones.
@@ -278,6 +278,14 @@ constexpr uint16_t kPresenceDx = 0x5351;
 constexpr uint16_t kVersion2Swapped = 0x0002;  // what 2.00 answers
 constexpr uint16_t kGiveUpTimeSlice = 0x1000;  // AX of interrupt kSystemServices
 }  // namespace desqview
+// The release call of multitasking hosts and power managers: a host that
+// understands it gives the processor away until the program's turn comes
+// again (a power manager halts until the next interrupt) and answers AL 0;
+// nobody there leaves AX as it was.
+namespace idle {
+constexpr uint16_t kReleaseTimeSlice = 0x1680;  // AX of interrupt kMultiplex
+constexpr uint8_t kReleased = 0x00;             // AL from a host that took it
+}  // namespace idle
 // An XMS driver: found through the multiplex interrupt, then called far at
 // its entry point with the function in AH.
 namespace xms {

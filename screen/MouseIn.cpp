@@ -250,5 +250,5 @@ void GetInput() {
             }
         }
     }
-    if (DvPresent && InputState == kInputNone) DvPause();
+    if (InputState == kInputNone) ReleaseTimeSlice();
 }

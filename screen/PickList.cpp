@@ -1,5 +1,6 @@
 #include "screen/PickList.h"
 
+#include "common/Multitasker.h"
 #include "common/TextHelpers.h"
 #include "platform/Pc.h"
 #include "runtime/Heap.h"
@@ -340,6 +341,8 @@ void PickList::Run() {
                             ScrDelay(delay);
                             delay = uint16_t(delay - kDragPauseStep);
                         }
+                    } else {
+                        ReleaseTimeSlice();  // the bar held still: waiting for the pointer
                     }
                 }
             }

@@ -59,6 +59,7 @@ VirtualPc::VirtualPc() : memory_(kMemorySize, 0), previous_(active) {
     active = this;
     files_ = std::make_unique<FileSystem>(*this);
     InstallDos();
+    InstallDosIdle();
     InstallVideo();
     InstallKeyboard();
     InstallTimer();
@@ -93,8 +94,13 @@ FarPtr VirtualPc::Vector(uint8_t number) const {
 
 // What the INT instruction does: the service at the address the vector holds.
 void VirtualPc::Interrupt(uint8_t number, Registers& registers) {
-    if (number == pc::interrupt::kSystemServices && registers.ax == pc::desqview::kGiveUpTimeSlice)
-        ++timeSliceReleases_;
+    bool pause = number == pc::interrupt::kSystemServices && registers.ax == pc::desqview::kGiveUpTimeSlice;
+    bool dosIdle = number == pc::interrupt::kDosIdle;
+    bool release = number == pc::interrupt::kMultiplex && registers.ax == pc::idle::kReleaseTimeSlice;
+    timeSliceReleases_ += pause;
+    dosIdleCalls_ += dosIdle;
+    releaseCalls_ += release;
+    if ((pause || dosIdle || release) && giveBackWatcher_) giveBackWatcher_();
     FarPtr vector = Vector(number);
     auto service = services_.find(Linear(vector));
     if (service == services_.end())

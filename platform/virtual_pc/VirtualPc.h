@@ -26,6 +26,8 @@
 //   Xms.cpp         the multiplex interrupt (2Fh) and an XMS driver behind it
 //   Qemm.cpp        the QEMM memory manager's device
 //   DesqView.cpp    DESQview's presence call (21h) and time-slice release (15h)
+//   Idle.cpp        DOS's idle call (28h) and a host that takes the release
+//                   call of multitasking hosts (2Fh AX 1680h)
 #pragma once
 
 #include <cstdint>
@@ -93,6 +95,9 @@ struct ChildEnd {
 // wave, as IBM's does, or mode 2, the rate generator, as SeaBIOS does.
 enum class TimerMode { SquareWave, RateGenerator };
 
+// What gives the processor away when a program waits (see InstallIdleHost).
+enum class IdleHost { DosIdleOnly, TakesTheRelease };
+
 // A mouse driver: what its reset, button-state and version calls answer.
 struct MouseSetup {
     bool answersReset = true;  // AX FFFFh; else the reset says no mouse
@@ -131,6 +136,11 @@ public:
     // DESQview running the program: it answers the presence call with
     // `version` in BX (as it gives it: 2.00 says 0002h).
     void InstallDesqView(uint16_t version);
+    // A power manager or multitasking host that gives the processor away
+    // until the next timer tick: on DOS's idle call, and with TakesTheRelease
+    // on the release call too, which it answers with AL 0. Without one, DOS's
+    // idle call returns at once and nobody answers the release call.
+    void InstallIdleHost(IdleHost host);
     void SetStdOut(StdOut kind);
     // The processor probe's answer, a word of pc::cpu; an 80386 with an
     // 80387 unless set.
@@ -247,6 +257,13 @@ public:
     // DESQview's give-up-time-slice calls (interrupt 15h, AX = 1000h), counted
     // whoever answers them.
     uint32_t TimeSliceReleases() const { return timeSliceReleases_; }
+    // DOS's idle calls (interrupt 28h) and the release calls of multitasking
+    // hosts (interrupt 2Fh, AX = 1680h), counted whoever answers them.
+    uint32_t DosIdleCalls() const { return dosIdleCalls_; }
+    uint32_t ReleaseCalls() const { return releaseCalls_; }
+    // Called at each of those calls and DESQview's pause, before they are
+    // answered: a test acts while a program waits without asking the keyboard.
+    void WatchGiveBacks(Watcher watcher) { giveBackWatcher_ = std::move(watcher); }
     // The BIOS clock in its data area: ticks since midnight and the midnight
     // byte. Looking here does not move it; each answer of DOS's time of day
     // moves it on a tick, as time passes while a program watches it.
@@ -339,6 +356,8 @@ private:
     uint16_t TimerCount() const;
     void LatchTimer();
     uint8_t ReadTimer();
+    // Idle.cpp
+    void InstallDosIdle();
     // Bios.cpp, Xms.cpp
     void InstallBios();
     void InstallMultiplex();
@@ -422,6 +441,9 @@ private:
     bool desqView_ = false;
     uint16_t desqViewVersion_ = 0;
     uint32_t timeSliceReleases_ = 0;
+    uint32_t dosIdleCalls_ = 0;
+    uint32_t releaseCalls_ = 0;
+    Watcher giveBackWatcher_;
 
     bool criticalFailed_ = false;  // during the call under way: the handler answered Fail
     uint8_t criticalCode_ = 0;

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "DialogRig.h"
+#include "GiveBack.h"
 #include "Keys.h"
+#include "common/DosVer.h"
+#include "common/Multitasker.h"
 #include "screen/ButtonBar.h"
 
 namespace {
@@ -210,6 +213,43 @@ TEST(ButtonBarTest, AClickChoosesTheButtonUnderItARightClickIsEscAndEnterMeansTh
         });
         EXPECT_EQ(int(inputKey), int(c.inputKey));
         EXPECT_EQ(focused, c.focused);
+    }
+}
+
+// A turn that finds nothing gives the processor back in every form the
+// machine answers; one that takes a click or a key gives nothing.
+TEST(ButtonBarTest, EveryTurnThatFindsNothingGivesTheProcessorBack) {
+    for (const IdleMachine& idle : IdleMachines()) {
+        SCOPED_TRACE(idle.name);
+        DialogRig rig;
+        idle.Prepare(rig.machine);
+        TurnRecorder turns(rig.machine);
+        for (int i = 0; i < 3; ++i) rig.Then([&] { turns.Poll(); });
+        rig.Then([&] {
+            turns.Poll();
+            rig.Press(40, 11);  // between the buttons: taken, and nothing chosen
+        });
+        rig.Then([&] { turns.Poll(); });
+        rig.Then([&] {
+            turns.Poll();
+            rig.machine.TypeKeys({key::kEnter});
+        });
+        KeyStroke inputKey = 0;
+        rig.Run([&] {
+            DosVerStart();
+            DvStart();
+            OpenTheBox();
+            ButtonBar* bar = ButtonBar::Init("OC", 'O');
+            bar->Run();
+            inputKey = InputKey;
+            ButtonBar::Free(bar);
+        });
+        EXPECT_EQ(int(inputKey), 'O');
+        ASSERT_EQ(turns.Polls(), 6u);
+        for (size_t turn = 0; turn < 5; ++turn) EXPECT_EQ(turns.Turn(turn), idle.perTurn) << "turn " << turn;
+        EXPECT_EQ(GiveBacks::Counted(rig.machine),
+                  turns.Turn(0) + turns.Turn(1) + turns.Turn(2) + turns.Turn(3) + turns.Turn(4))
+            << "none for the Enter";
     }
 }
 

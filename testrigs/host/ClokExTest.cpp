@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GiveBack.h"
 #include "Keys.h"
 #include "Machine.h"
 #include "platform/Pc.h"
@@ -330,21 +331,47 @@ TEST_F(ClokExRunTest, AKeyClosesTheCompletionBoxAtOnceAndIsConsumed) {
         << "the key is taken, not left for the shell";
 }
 
-TEST_F(ClokExRunTest, UnderDesqViewOnlyTheCompletionBoxGivesUpItsTimeSlices) {
-    machine.InstallDesqView(0x021A);
-    machine.SetTime(11, 59, 59, 0);
-    AddStandIn("C:\\RUN.COM", 0);
-    uint32_t releasesWhileWaiting = 0;
-    bool counted = false;
-    machine.WatchKeyboardPolls([&] {
-        if (!machine.ChildRuns().empty() && !counted) {
-            releasesWhileWaiting = machine.TimeSliceReleases();
-            counted = true;
+// Every turn of both waits that goes on waiting gives the processor back,
+// whatever the machine answers; the clock still shows every second, and
+// the completion box still closes after its ten seconds.
+TEST(ClokExWaitTest, BothWaitsGiveTheProcessorBackOnEveryTurnAndTheClockShowsEverySecond) {
+    for (const IdleMachine& idle : IdleMachines()) {
+        vpc::VirtualPc machine;
+        idle.Prepare(machine);
+        machine.SetDate(2026, 12, 21);
+        machine.SetTime(11, 59, 50, 0);
+        machine.AddProgram("C:\\RUN.COM", [](const vpc::ChildRun&) { return vpc::ChildEnd{0}; });
+        TurnRecorder waiting(machine), completion(machine);
+        std::vector<std::string> clocks;
+        uint32_t boxOpened = 0;
+        machine.WatchKeyboardPolls([&] {
+            if (machine.ChildRuns().empty()) {
+                waiting.Poll();
+                std::string clock = machine.ScreenRow(kClockRow).substr(kClockColumn - 1, 8);
+                if (clocks.empty() || clocks.back() != clock) clocks.push_back(clock);
+                return;
+            }
+            if (completion.Polls() == 0) boxOpened = machine.ClockTicks();
+            completion.Poll();
+        });
+        EXPECT_EQ(machine.Run(Main_CLOKEX, " 12:00 run"), 0) << idle.name;
+        // The first poll comes before the clock is first written.
+        std::vector<std::string> everySecond = {std::string(8, ' ')};
+        for (int second = 50; second < 60; ++second) everySecond.push_back("11:59:" + std::to_string(second));
+        EXPECT_EQ(clocks, everySecond) << idle.name;
+        uint32_t closedAfter = machine.ClockTicks() - boxOpened;
+        EXPECT_GE(closedAfter, 182u) << idle.name;
+        EXPECT_LE(closedAfter, 202u) << idle.name;
+        // The polls that end each wait: the one that finds the run time; the
+        // one that finds the deadline, and the look for a key to take.
+        const std::pair<TurnRecorder*, size_t> waits[] = {{&waiting, 1}, {&completion, 2}};
+        for (const auto& [wait, ending] : waits) {
+            ASSERT_GE(wait->Polls(), ending + 2) << idle.name;
+            for (size_t turn = 0; turn + 1 < wait->Polls(); ++turn)
+                ASSERT_EQ(wait->Turn(turn), turn + ending < wait->Polls() ? idle.perTurn : GiveBacks{})
+                    << idle.name << ", turn " << turn << " of " << wait->Polls() - 1;
         }
-    });
-    EXPECT_EQ(ClokEx("12:00 run"), 0);
-    EXPECT_EQ(releasesWhileWaiting, 0u) << "the wait for the run time polls on";
-    EXPECT_GE(machine.TimeSliceReleases(), 182u) << "a release in every pass of the ten seconds";
+    }
 }
 
 TEST_F(ClokExRunTest, AWaitAcrossMidnightRunsAtMidnightWithTomorrowsName) {

@@ -1,6 +1,9 @@
 // DESQview found or not through its presence call, its version bytes, and
-// the time-slice release that only goes out under it.
+// the time-slice release that only goes out under it; the processor given
+// back in every form each machine answers.
+#include "GiveBack.h"
 #include "Machine.h"
+#include "common/DosVer.h"
 #include "common/Multitasker.h"
 #include "platform/Pc.h"
 
@@ -56,6 +59,26 @@ TEST(MultitaskerTest, DesqViewsVersionComesFromBxWithTwoPointZeroSwapped) {
         EXPECT_EQ(found.minor, c.minor) << std::hex << c.answered;
         EXPECT_EQ(found.monthDay, 12 << 8 | 21) << "the date stays";
         EXPECT_EQ(machine.TimeSliceReleases(), 2u) << "one call a pause";
+    }
+}
+
+// Once a call: each form the machine may answer, and a halting handler
+// waits for one tick, not two, also where both of its hooks are there.
+TEST(MultitaskerTest, AReleaseGivesTheProcessorBackInEachFormTheMachineAnswersAndHaltsOnce) {
+    for (const IdleMachine& idle : IdleMachines()) {
+        vpc::VirtualPc machine;
+        idle.Prepare(machine);
+        bool halts = idle.setup == IdleMachine::Setup::DosIdleHandler ||
+                     idle.setup == IdleMachine::Setup::HostTakesRelease;
+        uint32_t ticksBefore = machine.ClockTicks();
+        machine.Run([] {
+            DosVerStart();
+            DvStart();
+            for (int i = 0; i < 3; ++i) ReleaseTimeSlice();
+        }, "");
+        GiveBacks threeTimes{idle.perTurn.desqView * 3, idle.perTurn.release * 3, idle.perTurn.dosIdle * 3};
+        EXPECT_EQ(GiveBacks::Counted(machine), threeTimes) << idle.name;
+        EXPECT_EQ(machine.ClockTicks() - ticksBefore, halts ? 3u : 0u) << idle.name;
     }
 }
 

@@ -507,6 +507,34 @@ TEST(PickListTest, DraggingTheBarOntoTheFrameScrollsWithPausesOf300200And100MsTh
     }
 }
 
+// The bar held still is a wait for the pointer: each turn gives the
+// processor back, asks nothing of the keyboard and draws nothing.
+TEST(PickListTest, TheBarHeldStillGivesTheProcessorBackUntilThePointerMovesOrLetsGo) {
+    DialogRig rig;
+    std::string before, during;
+    uint32_t idleAtPress = 0, heldTurns = 0;
+    rig.Then([&] {
+        before = screen_text::Rows(rig.machine, 3, 21);
+        rig.Press(35, ListRow(2).row);
+        rig.releasing = 0;  // held on, whatever is drawn
+        idleAtPress = rig.machine.DosIdleCalls();
+        rig.machine.WatchGiveBacks([&] {
+            // The press's own turn gives back once, then the drag's begin.
+            if (rig.machine.DosIdleCalls() < idleAtPress + 2 || heldTurns == 3) return;
+            ++heldTurns;
+            during = screen_text::Rows(rig.machine, 3, 21);
+            if (heldTurns == 3) rig.machine.MoveMouse(pc::mouse::kEventLeftReleased, 0, rig.pointerX, rig.pointerY);
+        });
+    });
+    rig.Type(key::kEnter);
+    ListRun run;
+    run.start = 2;
+    RunList(rig, run);
+    EXPECT_EQ(heldTurns, 3u);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(run.pickIndex, 2);
+}
+
 // The zones set while a page shows: rows first, with keys 255 downwards,
 // then the labels from the next zone on.
 TEST(PickListTest, ZonesAreTheRowsThenTheLabels) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GiveBack.h"
 #include "Machine.h"
 #include "platform/Pc.h"
 
@@ -428,15 +429,27 @@ TEST_F(RigScanTest, AnEmptyOrIretMouseVectorMeansNoMouse) {
     }
 }
 
-TEST_F(RigScanTest, PauseEndsAtAKeyAndUnderDesqViewGivesUpItsTime) {
-    machine.InstallDesqView(0x021A);
-    machine.TypeLateKeys({0x3920});
-    EXPECT_EQ(RunProgram(Main_RIGSCAN, " /P"), 0);
+// Each turn of the wait that goes on waiting gives the processor back in
+// every form the machine answers.
+TEST_F(RigScanTest, PauseEndsAtAKeyAndGivesTheProcessorBackOnEveryTurn) {
     const std::string end = "1 Parallel port.\r\n\r\nPress any key to continue...\r\n";
-    std::string out = Output();
-    ASSERT_GE(out.size(), end.size());
-    EXPECT_EQ(out.substr(out.size() - end.size()), end);
-    EXPECT_GE(machine.TimeSliceReleases(), 1u);
+    for (const IdleMachine& idle : IdleMachines()) {
+        vpc::VirtualPc fresh;
+        idle.Prepare(fresh);
+        TurnRecorder turns(fresh);
+        fresh.WatchKeyboardPolls([&] {
+            turns.Poll();
+            if (turns.Polls() == 4) fresh.TypeKeys({0x3920});
+        });
+        EXPECT_EQ(fresh.Run(Main_RIGSCAN, " /P"), 0) << idle.name;
+        std::string out = fresh.StdOutBytes();
+        ASSERT_GE(out.size(), end.size()) << idle.name;
+        EXPECT_EQ(out.substr(out.size() - end.size()), end) << idle.name;
+        ASSERT_EQ(turns.Polls(), 4u) << idle.name;
+        for (size_t turn = 0; turn < 3; ++turn) EXPECT_EQ(turns.Turn(turn), idle.perTurn) << idle.name << ", turn " << turn;
+        EXPECT_EQ(GiveBacks::Counted(fresh), turns.Turn(0) + turns.Turn(1) + turns.Turn(2))
+            << idle.name << ": none before the wait or after the key";
+    }
 }
 
 TEST_F(RigScanTest, AButtonHeldAtThePromptMustBeLetGoAndPressedAgain) {

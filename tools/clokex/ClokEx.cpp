@@ -185,6 +185,7 @@ bool WaitForRunTime(uint16_t startMinutes) {
         if (now < lastMinutes) pastMidnight = true;
         lastMinutes = now;
         if (uint16_t(pastMidnight ? now + kMinutesPerDay : now) >= TargetMinutes) return true;
+        ReleaseTimeSlice();
     }
 }
 

@@ -81,7 +81,7 @@ void ShowCompletionBox() {
     // run across midnight.
     uint32_t opened = NowSeconds();
     uint32_t deadline = opened + kCompletionSeconds;
-    while (!ScrKeyPressed() && SecondsSince(opened) <= deadline) DvPause();
+    while (!ScrKeyPressed() && SecondsSince(opened) <= deadline) ReleaseTimeSlice();
     if (ScrKeyPressed()) ScrReadKey();
     RestoreRegion();
 }

@@ -185,8 +185,8 @@ void Pause() {
     ConWrite("to continue...");
     for (;;) {
         if (MousePresent) PollMouseButton();
-        if (DvPresent) DvPause();
         if (ScrKeyPressed() || MouseClicked) break;
+        ReleaseTimeSlice();
     }
     if (ScrKeyPressed()) ScrReadKey();
     ConWriteLn();
