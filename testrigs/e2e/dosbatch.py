@@ -181,7 +181,7 @@ _building = threading.Lock()
 
 def standin_programs():
     """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM, BREAKAT.COM, MARK.COM,
-    MARK.SYS, MEMFREE.COM, DEVCALL.COM and SHIFTS.COM (testrigs/standins),
+    MARK.SYS, MEMFREE.COM, DEVCALL.COM, SHIFTS.COM and IDLE.COM (testrigs/standins),
     assembled once; besides them, for DOSBox on a display, SCRWATCH.COM and
     MARKFILE.COM (MARK.COM that makes a file where the other uses the debug
     port; it goes there as MARK.COM)."""
@@ -195,7 +195,7 @@ def standin_programs():
         for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
                            ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM"), ("MARK", "MARK.COM"),
                            ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM"), ("DEVCALL", "DEVCALL.COM"),
-                           ("SHIFTS", "SHIFTS.COM"), ("SCRWATCH", "SCRWATCH.COM"), ("MARK", "MARKFILE.COM")):
+                           ("SHIFTS", "SHIFTS.COM"), ("IDLE", "IDLE.COM"), ("SCRWATCH", "SCRWATCH.COM"), ("MARK", "MARKFILE.COM")):
             assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"),
                          define="MARK_FILE" if name == "MARKFILE.COM" else None)
             built[name] = folder / name

@@ -1,7 +1,7 @@
 """FreeDOS (a real DOS kernel and FreeCOM) under QEMU as a machine for the tools.
 
 All jobs run in one boot of a temporary copy of the boot floppy: the tools go
-to A:\\VQ (with KEYS, LATEKEY, DISKNEXT and BREAKAT; FLAG.EXE in A:\\FLAG),
+to A:\\VQ (with KEYS, LATEKEY, DISKNEXT, BREAKAT and IDLE; FLAG.EXE in A:\\FLAG),
 AUTOEXEC.BAT runs the jobs, redirected output lands in A:\\OUT and output
 sent to COM1 in a host file through QEMU's serial port; QEXIT.COM ends the
 machine. A job with a data disk boots alone, the disk in drive B: (a
@@ -115,7 +115,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
                         *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
                         str(standins["DISKNEXT.COM"]), str(standins["BREAKAT.COM"]), str(standins["MARK.COM"]),
                         str(standins["MARK.SYS"]), str(standins["MEMFREE.COM"]), str(standins["DEVCALL.COM"]),
-                        str(standins["SHIFTS.COM"]), "::VQ"],
+                        str(standins["SHIFTS.COM"]), str(standins["IDLE.COM"]), "::VQ"],
                        check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
