@@ -2,6 +2,7 @@
 // clicks make of it, the help button that keeps it open, and what it leaves
 // behind: screen, attribute, hot zones, Enter's zone picking, cursor and
 // pointer as it found them.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,20 @@ TEST(ButtonBarTest, RunLeavesScreenAttributeZonesEnterPickingCursorAndPointerAsI
         EXPECT_EQ(after, before);
         EXPECT_FALSE(enterPickingDuring);
     }
+}
+
+// "As it found them" is only as good as the look it compares: one cell in
+// each of the 256 attributes must give 256 different looks.
+TEST(ButtonBarTest, TheScreenAsItWasTellsEveryAttributeFromEveryOther) {
+    DialogRig rig;
+    std::set<std::string> looks;
+    rig.Run([&] {
+        for (int attribute = 0; attribute < 256; ++attribute) {
+            rig.machine.Byte(kColourSegment, 1) = uint8_t(attribute);
+            looks.insert(Take(rig.machine).attributes);
+        }
+    });
+    EXPECT_EQ(looks.size(), 256u);
 }
 
 }  // namespace

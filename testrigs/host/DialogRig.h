@@ -134,9 +134,7 @@ inline std::ostream& operator<<(std::ostream& out, const Surroundings& s) {
 inline Surroundings Take(vpc::VirtualPc& machine) {
     Surroundings s;
     s.screen = screen_text::Rows(machine, 1, 25);
-    std::map<uint8_t, char> everyAttribute;
-    for (int a = 0; a < 256; ++a) everyAttribute[uint8_t(a)] = char('!' + a % 90);
-    s.attributes = screen_text::Attributes(machine, everyAttribute, 1, 25);
+    s.attributes = screen_text::AttributeCodes(machine, 1, 25);
     s.attr = ScrAttr;
     s.winMin = ScrWinMin;
     s.winMax = ScrWinMax;

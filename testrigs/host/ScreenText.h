@@ -1,6 +1,6 @@
 // The virtual PC's screen as a reader sees it: rows of characters, the frame
 // and shade characters of code page 437 shown as themselves, and rows of
-// attributes with one letter a cell from a legend the test gives.
+// attributes with one letter a cell from a legend the test gives, or two hex digits a cell.
 #pragma once
 
 #include <map>
@@ -41,6 +41,20 @@ inline std::string Attributes(vpc::VirtualPc& machine, const std::map<uint8_t, c
         for (uint8_t column = left; column <= right; ++column) {
             auto letter = legend.find(uint8_t(cells[column - 1]));
             text += letter != legend.end() ? letter->second : '?';
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The same cells' attributes as two hex digits each: every attribute its own.
+inline std::string AttributeCodes(vpc::VirtualPc& machine, uint8_t top, uint8_t bottom) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t row = top; row <= bottom; ++row) {
+        for (char cell : machine.ScreenAttributes(row)) {
+            text += kDigits[uint8_t(cell) >> 4];
+            text += kDigits[uint8_t(cell) & 0x0F];
         }
         text += "\n";
     }
