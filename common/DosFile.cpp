@@ -17,12 +17,12 @@ struct AsciiName {
     char text[ShortStr::kMaxLength + 1];
 };
 
-uint16_t Call(platform::Registers& registers) {
+[[nodiscard]] uint16_t Call(platform::Registers& registers) {
     platform::CallInterrupt(pc::interrupt::kDos, registers);
     return registers.carry() ? registers.ax : 0;
 }
 
-uint16_t CallWithName(uint16_t ax, const ShortStr& name, platform::Registers& registers) {
+[[nodiscard]] uint16_t CallWithName(uint16_t ax, const ShortStr& name, platform::Registers& registers) {
     AsciiName ascii(name);
     platform::FarPtr address = platform::AddressOf(ascii.text);
     registers.ax = ax;
@@ -46,10 +46,10 @@ void SetDta(FindRecord& record) {
     registers.setAh(kSetDta);
     registers.ds = address.segment;
     registers.dx = address.offset;
-    Call(registers);
+    platform::CallInterrupt(pc::interrupt::kDos, registers);  // reports nothing
 }
 
-uint16_t Transfer(uint8_t service, uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
+[[nodiscard]] uint16_t Transfer(uint8_t service, uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
     platform::Registers registers{};
     registers.setAh(service);
     registers.bx = handle;
@@ -87,7 +87,7 @@ uint16_t Open(const ShortStr& name, uint16_t& handle) {
 namespace {
 
 // A file with no attribute bits, open for reading and writing.
-uint16_t CreateBy(uint8_t service, const ShortStr& name, uint16_t& handle) {
+[[nodiscard]] uint16_t CreateBy(uint8_t service, const ShortStr& name, uint16_t& handle) {
     platform::Registers registers{};
     registers.cx = 0;
     uint16_t result = CallWithName(uint16_t(service << 8), name, registers);
@@ -107,6 +107,8 @@ uint16_t Close(uint16_t handle) {
     registers.bx = handle;
     return Call(registers);
 }
+
+void CloseUnwritten(uint16_t handle) { static_cast<void>(Close(handle)); }
 
 uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done) {
     return Transfer(kReadHandle, handle, buffer, count, done);
@@ -193,7 +195,7 @@ uint16_t TrueName(const ShortStr& name, ShortStr& canonical) {
 uint8_t CurrentDrive() {
     platform::Registers registers{};
     registers.setAh(pc::dos::kGetCurrentDrive);
-    Call(registers);
+    platform::CallInterrupt(pc::interrupt::kDos, registers);  // reports nothing
     return registers.al();
 }
 
@@ -213,7 +215,7 @@ int32_t FreeSpace(uint8_t drive) {
     platform::Registers registers{};
     registers.setAh(kGetFreeSpace);
     registers.dx = drive;
-    Call(registers);
+    platform::CallInterrupt(pc::interrupt::kDos, registers);  // a failure is AX = FFFFh, not the carry
     if (registers.ax == kFreeSpaceFailed) return -1;
     return int32_t(uint32_t(registers.ax) * registers.cx * registers.bx);
 }

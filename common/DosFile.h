@@ -1,6 +1,7 @@
 // The DOS file services the file tools share, one call each: names go in as
 // ShortStr, results come back as the DOS error code (0 for success) with any
-// value in an out-parameter. Nothing here writes a message.
+// value in an out-parameter, and a caller must look at it (or say why not).
+// Nothing here writes a message.
 #pragma once
 
 #include "base/ShortStr.h"
@@ -29,36 +30,38 @@ struct FindRecord {
 } __attribute__((packed));
 static_assert(sizeof(FindRecord) == pc::dos::findrecord::kRecordBytes, "DOS's layout of the record");
 
-uint16_t FindFirst(const ShortStr& filespec, uint8_t attributes, FindRecord& record);
-uint16_t FindNext(FindRecord& record);
+[[nodiscard]] uint16_t FindFirst(const ShortStr& filespec, uint8_t attributes, FindRecord& record);
+[[nodiscard]] uint16_t FindNext(FindRecord& record);
 
 // Opens an existing file with the OpenMode byte.
-uint16_t Open(const ShortStr& name, uint16_t& handle);
+[[nodiscard]] uint16_t Open(const ShortStr& name, uint16_t& handle);
 // Creates the file, or cuts an existing one to nothing; open for both ways.
-uint16_t Create(const ShortStr& name, uint16_t& handle);
+[[nodiscard]] uint16_t Create(const ShortStr& name, uint16_t& handle);
 // Creates the file only where no entry has the name (DOS 3 and later).
-uint16_t CreateNew(const ShortStr& name, uint16_t& handle);
-uint16_t Close(uint16_t handle);
-uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
-uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
+[[nodiscard]] uint16_t CreateNew(const ShortStr& name, uint16_t& handle);
+[[nodiscard]] uint16_t Close(uint16_t handle);
+// Closes a handle that wrote nothing: such a close has nothing to lose, so its error is not asked.
+void CloseUnwritten(uint16_t handle);
+[[nodiscard]] uint16_t Read(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
+[[nodiscard]] uint16_t Write(uint16_t handle, platform::FarPtr buffer, uint16_t count, uint16_t& done);
 // Moves the file position, counted from where `origin` says (pc::dos::kSeekFrom...);
 // `position` gets the new one, counted from the start.
-uint16_t Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
-uint16_t GetTime(uint16_t handle, uint32_t& time);
-uint16_t SetTime(uint16_t handle, uint32_t time);
-uint16_t Delete(const ShortStr& name);
-uint16_t Rename(const ShortStr& oldName, const ShortStr& newName);
-uint16_t GetAttributes(const ShortStr& name, uint16_t& attributes);
-uint16_t SetAttributes(const ShortStr& name, uint16_t attributes);
+[[nodiscard]] uint16_t Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
+[[nodiscard]] uint16_t GetTime(uint16_t handle, uint32_t& time);
+[[nodiscard]] uint16_t SetTime(uint16_t handle, uint32_t time);
+[[nodiscard]] uint16_t Delete(const ShortStr& name);
+[[nodiscard]] uint16_t Rename(const ShortStr& oldName, const ShortStr& newName);
+[[nodiscard]] uint16_t GetAttributes(const ShortStr& name, uint16_t& attributes);
+[[nodiscard]] uint16_t SetAttributes(const ShortStr& name, uint16_t attributes);
 // The handle's IOCTL device information: kDeviceInfoIsDevice for a character device.
-uint16_t DeviceInfo(uint16_t handle, uint16_t& info);
+[[nodiscard]] uint16_t DeviceInfo(uint16_t handle, uint16_t& info);
 // DOS's own full form of a name (DOS 3 and later).
-uint16_t TrueName(const ShortStr& name, ShortStr& canonical);
+[[nodiscard]] uint16_t TrueName(const ShortStr& name, ShortStr& canonical);
 
 // Drive numbers: 0 the current drive, 1 A, 2 B, ...
 uint8_t CurrentDrive();  // 0 = A
 // The drive's current directory without drive and leading backslash ("" at the root).
-uint16_t CurrentDirectory(uint8_t drive, ShortStr& path);
+[[nodiscard]] uint16_t CurrentDirectory(uint8_t drive, ShortStr& path);
 // Free bytes on the drive; -1 when DOS does not know it or cannot read it.
 int32_t FreeSpace(uint8_t drive);
 // Bytes a cluster of the drive holds, which every file takes in whole; 0 as FreeSpace's -1.

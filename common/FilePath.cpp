@@ -70,7 +70,8 @@ ShortStr ExpandPath(const ShortStr& name) {
     }
     if (rest.Empty() || !IsSeparator(rest[1])) {
         ShortStr current;
-        dosfile::CurrentDirectory(uint8_t(drive - 'A' + 1), current);
+        // A drive DOS does not know leaves the root: the call on the path then fails with DOS's own error.
+        static_cast<void>(dosfile::CurrentDirectory(uint8_t(drive - 'A' + 1), current));
         ShortStr absolute("\\");
         absolute.Append(UpperStr(current));
         if (!current.Empty()) absolute.Append('\\');
@@ -244,9 +245,9 @@ bool IsCharacterDevice(const ShortStr& name) {
     uint16_t opened = dosfile::Open(name, handle);
     RestoreOpenMode();
     if (opened != 0) return false;
-    dosfile::DeviceInfo(handle, info);
-    dosfile::Close(handle);
-    return (info & pc::dos::kDeviceInfoIsDevice) != 0;
+    bool device = dosfile::DeviceInfo(handle, info) == 0 && (info & pc::dos::kDeviceInfoIsDevice) != 0;
+    dosfile::CloseUnwritten(handle);
+    return device;
 }
 
 bool IsFoundDevice(const ShortStr& name, uint8_t attributes) {
@@ -260,7 +261,7 @@ namespace {
 
 // The temporary file, made only where no file has its name: on DOS 2, which
 // has no create-new, after a look for any entry of that name.
-uint16_t CreateTemporary(const ShortStr& temporary, uint16_t& handle) {
+[[nodiscard]] uint16_t CreateTemporary(const ShortStr& temporary, uint16_t& handle) {
     if (dosThreeOrLater) return dosfile::CreateNew(temporary, handle);
     uint16_t attributes;
     if (dosfile::GetAttributes(temporary, attributes) == 0) return dosfile::error::kFileExists;
@@ -278,15 +279,19 @@ bool ownedHandleOpen;
 runtime::ExitProc stepBeforeCopy;
 
 // A break DOS notices at the close comes before it: the handle is still open.
-void CloseTemporary() {
-    dosfile::Close(ownedHandle);
+// The close writes DOS's last buffers, so its error is the copy's.
+uint16_t CloseTemporary() {
+    uint16_t result = dosfile::Close(ownedHandle);
     ownedHandleOpen = false;
+    return result;
 }
 
 void DropTemporary() {
     runtime::ExitStep = stepBeforeCopy;
-    if (ownedHandleOpen) CloseTemporary();
-    dosfile::Delete(*ownedTemporary);
+    // The copy has failed already; a temporary file that will not go is
+    // refused by name at the next copy into the directory.
+    if (ownedHandleOpen) static_cast<void>(CloseTemporary());
+    static_cast<void>(dosfile::Delete(*ownedTemporary));
 }
 
 }  // namespace
@@ -309,14 +314,14 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
     if (opened != 0) return;
     uint32_t stamp;
     if (dosfile::GetTime(input, stamp) != 0) {
-        dosfile::Close(input);
+        dosfile::CloseUnwritten(input);
         return;
     }
 
     CopyResult = copy_result::kOutputOpen;
     uint16_t created = CreateTemporary(temporary, output);
     if (created != 0) {
-        dosfile::Close(input);
+        dosfile::CloseUnwritten(input);
         if (created == dosfile::error::kFileExists)
             CopyResult = TrueName(source) == TrueName(temporary) ? copy_result::kTemporaryName
                                                                  : copy_result::kTemporaryExists;
@@ -327,7 +332,7 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
     stepBeforeCopy = runtime::ExitStep;
     runtime::ExitStep = DropTemporary;
     auto abandon = [&](uint16_t result) {
-        dosfile::Close(input);
+        dosfile::CloseUnwritten(input);
         DropTemporary();
         CopyResult = result;
     };
@@ -352,13 +357,17 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
         }
     } while (count == kCopyBufferSize);
     runtime::HeapFree(buffer, kCopyBufferSize);
-    dosfile::Close(input);
+    dosfile::CloseUnwritten(input);
 
     // The stamp goes on last, on a handle that writes nothing more, so that
     // closing it keeps the stamp. From DOS 3 on the writing handle is such a
     // handle; DOS 2 gets a fresh one, at the cost of one more search.
     if (!dosThreeOrLater) {
-        CloseTemporary();
+        if (CloseTemporary() != 0) {
+            DropTemporary();
+            CopyResult = copy_result::kOutputWrite;
+            return;
+        }
         if (dosfile::Open(temporary, output) != 0) {
             DropTemporary();
             CopyResult = copy_result::kOutputTime;
@@ -367,10 +376,10 @@ void CopyFile(const ShortStr& source, const ShortStr& destination, DestinationFo
         ownedHandleOpen = true;
     }
     uint16_t stamped = dosfile::SetTime(output, stamp);
-    CloseTemporary();
-    if (stamped != 0) {
+    uint16_t closed = CloseTemporary();
+    if (stamped != 0 || closed != 0) {
         DropTemporary();
-        CopyResult = copy_result::kOutputTime;
+        CopyResult = stamped != 0 ? copy_result::kOutputTime : copy_result::kOutputWrite;
         return;
     }
 

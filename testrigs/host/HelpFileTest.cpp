@@ -259,7 +259,7 @@ TEST_F(HelpFileTest, AMissingOrUnopenableFileIsTheOpensError) {
 TEST_F(HelpFileTest, AReadErrorEndsTheProgramWithTheDiskReadError) {
     Write(kSample);
     machine.Files().FailCall(dos::kReadHandle, dos::kErrorAccessDenied, "VQGUIDE.HLP");
-    int code = RunProgram([] { ScanTopics(ShortStr(kFile)); });
+    int code = RunProgram([] { static_cast<void>(ScanTopics(ShortStr(kFile))); });  // the run ends inside it
     EXPECT_EQ(code, 100);
     EXPECT_EQ(Output().substr(0, 19), "Runtime error 100 a");
 }

@@ -475,6 +475,9 @@ TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
         {dos::kWriteHandle, "FILESPEC", 1, dos::kErrorWriteFault, "Copy failed - Output file write error\r\n", "old", false},
         {dos::kOpen, "FILESPEC", 1, dos::kErrorTooManyOpenFiles, "Copy failed - Could not set output file time\r\n", "old", false, true},
         {dos::kFileTime, "FILESPEC", 1, dos::kErrorAccessDenied, "Copy failed - Could not set output file time\r\n", "old", false},
+        // The close writes DOS's last buffers: a copy whose close failed is no copy.
+        {dos::kClose, "FILESPEC", 1, dos::kErrorWriteFault, "Copy failed - Output file write error\r\n", "old", false},
+        {dos::kClose, "FILESPEC", 1, dos::kErrorWriteFault, "Copy failed - Output file write error\r\n", "old", false, true},
         {dos::kDelete, "DST\\A.DAT", 1, dos::kErrorAccessDenied, "Copy failed - Could not rename temporary file\r\n", "old", false},
     };
     for (const Case& c : cases) {
@@ -494,7 +497,8 @@ TEST_F(MirrixTest, EachFaultOfTheCopyIsReportedAndCostsNoFile) {
         else EXPECT_FALSE(fresh.Files().Exists("C:\\DST\\A.DAT")) << label;
         EXPECT_EQ(fresh.Files().Exists("C:\\DST\\FILESPEC.$$$"), c.temporaryKept) << label;
         EXPECT_EQ(fresh.Files().Info("C:\\DST\\B.DAT").bytes, "bbb") << label;
-        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0) << label;
+        // The virtual PC keeps a handle whose close failed open.
+        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), c.service == dos::kClose ? 1 : 0) << label;
     }
 }
 

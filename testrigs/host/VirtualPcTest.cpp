@@ -292,13 +292,15 @@ TEST_F(VirtualPcTest, ConsoleOutputOnTheBottomRowScrollsTheScreenWithTheNewRowBl
 TEST_F(VirtualPcTest, ANewEntryTakesTheSlotADeletedOneLeftAndARenameKeepsItsSlot) {
     vpc::FileSystem& files = machine.Files();
     for (const char* name : {"C:\\D\\C.TXT", "C:\\D\\A.TXT", "C:\\D\\B.TXT"}) files.AddFile(name, "x");
-    RunProgram([] {
+    std::vector<uint16_t> results(4, 1);
+    RunProgram([&] {
         uint16_t handle;
-        dosfile::Delete(ShortStr("C:\\D\\A.TXT"));
-        dosfile::Create(ShortStr("C:\\D\\NEW.$$$"), handle);
-        dosfile::Close(handle);
-        dosfile::Rename(ShortStr("C:\\D\\NEW.$$$"), ShortStr("C:\\D\\D.TXT"));
+        results[0] = dosfile::Delete(ShortStr("C:\\D\\A.TXT"));
+        results[1] = dosfile::Create(ShortStr("C:\\D\\NEW.$$$"), handle);
+        results[2] = dosfile::Close(handle);
+        results[3] = dosfile::Rename(ShortStr("C:\\D\\NEW.$$$"), ShortStr("C:\\D\\D.TXT"));
     });
+    EXPECT_EQ(results, std::vector<uint16_t>(4, 0)) << "delete, create, close, rename";
     EXPECT_EQ(files.List("C:\\D"), (std::vector<std::string>{"C.TXT", "D.TXT", "B.TXT"}));
 }
 
@@ -384,7 +386,7 @@ TEST_F(VirtualPcTest, ANameLongerThanDosTakesIsAPathNotFound) {
             ShortStr text(names[i]->data(), uint16_t(names[i]->size()));
             uint16_t handle, bits;
             opened[i] = dosfile::Open(text, handle);
-            if (opened[i] == 0) dosfile::Close(handle);
+            if (opened[i] == 0) dosfile::CloseUnwritten(handle);
             attributes[i] = dosfile::GetAttributes(text, bits);
         }
     });
@@ -406,9 +408,9 @@ TEST_F(VirtualPcTest, ACurrentDirectoryFitsSixtyFourBytes) {
     EXPECT_THROW(machine.Files().SetCurrentDirectory('C', tooLong), vpc::RigError);
     machine.Files().SetCurrentDirectory('C', longest);
     ShortStr current;
-    uint16_t changed = 1;
+    uint16_t changed = 1, asked = 1;
     RunProgram([&] {
-        dosfile::CurrentDirectory(0, current);
+        asked = dosfile::CurrentDirectory(0, current);
         platform::Registers registers{};
         char text[] = "X";
         platform::FarPtr address = platform::AddressOf(text);
@@ -418,6 +420,7 @@ TEST_F(VirtualPcTest, ACurrentDirectoryFitsSixtyFourBytes) {
         platform::CallInterrupt(pc::interrupt::kDos, registers);
         changed = registers.carry() ? registers.ax : 0;
     });
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(std::string(current.Chars(), current.Length()), longest.substr(1));
     EXPECT_EQ(changed, pc::dos::kErrorPathNotFound);
 }

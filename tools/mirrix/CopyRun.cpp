@@ -83,7 +83,7 @@ bool NothingFound(uint16_t result) {
 // Hidden, system and directory entries are let through too, so that the one
 // search also tells the copy whether anything holds the name. A hidden or
 // system output is an output all the same.
-uint16_t SearchOutput(dosfile::FindRecord& found) {
+[[nodiscard]] uint16_t SearchOutput(dosfile::FindRecord& found) {
     uint16_t result = dosfile::FindFirst(OutName, kAnyEntry, found);
     if (result == 0 || NothingFound(result)) return result;
     if (result == dosfile::error::kPathNotFound)
@@ -155,7 +155,7 @@ void SearchAfterAll() {
     if (!searchSkipped) return;
     searchSkipped = false;
     dosfile::FindRecord found;
-    SearchOutput(found);
+    static_cast<void>(SearchOutput(found));  // only the run it ends counts here
 }
 
 void CopyStep() {

@@ -90,7 +90,7 @@ bool HasWildCards(const ShortStr& name) { return name.Find('*') != 0 || name.Fin
 ShortStr CurrentDirectory() {
     uint8_t drive = dosfile::CurrentDrive();
     ShortStr path;
-    dosfile::CurrentDirectory(0, path);
+    static_cast<void>(dosfile::CurrentDirectory(0, path));  // the current drive always has one
     ShortStr full;
     full.Append(char('A' + drive)).Append(":\\").Append(path);
     return full;

@@ -69,7 +69,7 @@ ShortStr Named(const char* before) {
 // Closed before the message, which may itself end the tool (a Ctrl-Break, a
 // full standard output).
 [[noreturn]] void CloseAndExit(uint16_t handle, const ShortStr& message) {
-    dosfile::Close(handle);
+    static_cast<void>(dosfile::Close(handle));  // the run fails with the message either way
     ShowLine(message);
     runtime::ExitProgram(1);
 }
@@ -118,7 +118,7 @@ void VerifyPass(uint8_t pattern) {
         for (uint16_t i = 0; i < done; ++i)
             if (WipeBuffer[i] != pattern) CloseAndExit(handle, "Verification failed");
     } while (done == kWipeBufferSize);
-    dosfile::Close(handle);
+    dosfile::CloseUnwritten(handle);
 }
 
 bool Confirmed() {
@@ -136,7 +136,8 @@ bool Confirmed() {
 // cluster for an undelete tool to follow.
 void Erase() {
     uint16_t handle;
-    if (dosfile::Create(WipeTarget, handle) == 0) dosfile::Close(handle);
+    // The delete's own error is the one reported.
+    if (dosfile::Create(WipeTarget, handle) == 0) static_cast<void>(dosfile::Close(handle));
     DeleteFile(WipeTarget);
 }
 

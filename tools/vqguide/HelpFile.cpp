@@ -41,7 +41,7 @@ uint16_t OpenHelpText(const ShortStr& name, HelpText& file) {
     return error;
 }
 
-void CloseHelpText(HelpText& file) { dosfile::Close(file.handle); }
+void CloseHelpText(HelpText& file) { dosfile::CloseUnwritten(file.handle); }
 
 namespace {
 

@@ -28,7 +28,7 @@ struct HelpText {
 
 // Opens the file for reading in compatibility sharing mode; the DOS error
 // code, 0 when open.
-uint16_t OpenHelpText(const ShortStr& name, HelpText& file);
+[[nodiscard]] uint16_t OpenHelpText(const ShortStr& name, HelpText& file);
 void CloseHelpText(HelpText& file);
 // No line left: the end of the file or a Ctrl-Z next.
 bool HelpTextEnd(HelpText& file);
@@ -76,6 +76,6 @@ void FreeTopicEntries();
 void LoadTopic(HelpText& file);
 // Opens the file, reads every header line into the index, closes it. The DOS
 // error code of the open, 0 when the index was read.
-uint16_t ScanTopics(const ShortStr& name);
+[[nodiscard]] uint16_t ScanTopics(const ShortStr& name);
 
 }  // namespace helpfile
