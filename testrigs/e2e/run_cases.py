@@ -66,6 +66,10 @@ CODE_PAGE = "cp437"  # how the tables' text stands for DOS bytes
 # A place in a program's code ("Runtime error 200 at 0000:0267."): it moves
 # with every change to the code, so a table names it and any place matches.
 CODE_PLACE = "{code_place}"
+sys.path.insert(0, str(HERE.parent.parent / "release"))
+import make_release  # noqa: E402
+# What every table may name, from the one place the suite keeps it.
+BUILT_IN = {"version": make_release.version()}
 
 
 class TableError(Exception):
@@ -104,21 +108,40 @@ def _strings(value, key):
     return value
 
 
-def _expand(text, tables):
-    # File expansions first: their values may name common ones.
-    for table in tables:
-        for key, value in table.items():
-            text = text.replace("{" + key + "}", value)
+def _expand(text, tables, key="output"):
+    # File expansions first: their values may name common ones, and those the built-in ones.
+    for table in [*tables, BUILT_IN]:
+        for name, value in table.items():
+            text = text.replace("{" + name + "}", value)
     left = re.search(r"\{(?!code_place\})[A-Za-z_]\w*\}", text)
     if left:
-        raise TableError(f"output names {left.group()}, which no [expand] table defines")
+        raise TableError(f"{key} names {left.group()}, which no [expand] table defines")
     return text
 
 
-def make_case(where, raw, tables):
+def _screen_keys_expanded(raw, tables, attributes):
+    """The keys of a case or a step that describe a screen, with {name}
+    expanded and a named attribute map (a table's [attributes]) put in."""
+    raw = dict(raw)
+    for key in ("screen", "until"):
+        if isinstance(raw.get(key), str):
+            raw[key] = _expand(raw[key], tables, key)
+    if "screen_attr" in raw:
+        try:
+            raw["screen_attr"] = screentable.attribute_map(raw["screen_attr"], attributes)
+        except ValueError as error:
+            raise TableError(str(error)) from None
+    return raw
+
+
+def make_case(where, raw, tables, attributes=None):
     unknown = set(raw) - KEYS
     if unknown:
         raise TableError("unknown keys: " + ", ".join(sorted(unknown)))
+    raw = _screen_keys_expanded(raw, tables, attributes or {})
+    if isinstance(raw.get("steps"), list):
+        raw["steps"] = [_screen_keys_expanded(step, tables, attributes or {}) if isinstance(step, dict) else step
+                        for step in raw["steps"]]
     missing = [key for key in REQUIRED if key not in raw]
     if missing:
         raise TableError("missing keys: " + ", ".join(missing))
@@ -384,10 +407,11 @@ def load_cases(paths):
             errors.append(f"{path.name}: {error}")
             continue
         tables = [table.get("expand", {}), common]
+        attributes = table.get("attributes", {})
         for number, raw in enumerate(table.get("case", []), 1):
             where = f"{path.name} #{number}"
             try:
-                cases.append(make_case(where, raw, tables))
+                cases.append(make_case(where, raw, tables, attributes))
             except TableError as error:
                 errors.append(f"{where} ({raw.get('name', '?')}): {error}")
     return cases, errors

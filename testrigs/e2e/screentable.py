@@ -32,9 +32,10 @@ def make_screen(raw):
     characters = characters.ljust(ROWS * COLUMNS)
     attributes = bytearray([NORMAL_ATTRIBUTE]) * (ROWS * COLUMNS)
     cells = raw.get("screen_attr", {})
-    if not isinstance(cells, dict):
-        raise ValueError('screen_attr must be a table like { "3:11" = "1E*10 74" }')
-    for place, values in cells.items():
+    maps = cells if isinstance(cells, list) else [cells]
+    if not all(isinstance(part, dict) for part in maps):
+        raise ValueError('screen_attr must be a table like { "3:11" = "1E*10 74" }, a name or a list of them')
+    for place, values in (entry for part in maps for entry in part.items()):
         found = re.fullmatch(r"(\d+)(?::(\d+))?", place)
         runs = [re.fullmatch(r"([0-9A-Fa-f]{2})(?:\*(\d+))?", token) for token in str(values).split()]
         if not found or not isinstance(values, str) or not runs or not all(runs):
@@ -49,6 +50,21 @@ def make_screen(raw):
                 attributes[at] = int(run[1], 16)
                 at += 1
     return bytes(b for pair in zip(characters, attributes) for b in pair)
+
+
+def attribute_map(value, named):
+    """A `screen_attr` with the names in it (a table's [attributes]) put in:
+    a name stands for its table, and a list is applied in its order, later
+    entries over earlier ones (`["help_page", { "6" = "..." }]`)."""
+    parts = value if isinstance(value, list) else [value]
+    resolved = []
+    for part in parts:
+        if isinstance(part, str):
+            if part not in named:
+                raise ValueError(f"screen_attr names {part!r}, which the table's [attributes] does not define")
+            part = named[part]
+        resolved.append(part)
+    return resolved if isinstance(value, list) else resolved[0]
 
 
 def cells(places):

@@ -81,6 +81,25 @@ class HoldTable(unittest.TestCase):
                 table_case(**keys)
             self.assertIn(said, str(caught.exception))
 
+    def test_a_screen_names_the_version_and_the_table_s_attribute_maps(self):
+        named = {"frame": {"1": "1F*80"}}
+        raw = {"name": "named", "run": "VQGUIDE", "exit": 0, "output": "", "steps": [
+            {"mark": "a", "screen": "Version {version}", "screen_attr": "frame"},
+            {"screen": "x", "screen_attr": ["frame", {"1:2": "07"}]}, {"until": "v{version}"}]}
+        case = run_cases.make_case("test", raw, [{}], named)
+        version = run_cases.make_release.version()
+        first, second = case.steps[0].screen, case.steps[1].screen
+        self.assertEqual(first[0:160:2].decode().rstrip(), "Version " + version)
+        self.assertEqual((first[1:160:2], first[161]), (b"\x1f" * 80, 0x07))
+        self.assertEqual(second[1:8:2], b"\x1f\x07\x1f\x1f")
+        self.assertEqual(case.job.steps[2].until, "v" + version)
+        for step, said in [({"screen": "", "screen_attr": "frames"}, "screen_attr names 'frames'"),
+                           ({"screen": "", "screen_attr": ["frame", 3]}, "screen_attr must be a table"),
+                           ({"screen": "{versions}"}, "screen names {versions}")]:
+            with self.subTest(step=step), self.assertRaises(run_cases.TableError) as caught:
+                run_cases.make_case("test", dict(raw, steps=[step]), [{}], named)
+            self.assertIn(said, str(caught.exception))
+
     def test_a_step_s_screen_and_the_trouble_are_differences_of_the_case(self):
         case = table_case(steps=[{"mark": "a", "screen": "paused"}, {"mark": "b", "screen": ""}])
         blank = case.steps[1].screen

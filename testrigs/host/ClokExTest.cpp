@@ -10,6 +10,7 @@
 #include "GiveBack.h"
 #include "Keys.h"
 #include "Machine.h"
+#include "base/Version.h"
 #include "platform/Pc.h"
 
 void Main_CLOKEX();
@@ -17,7 +18,7 @@ void Main_CLOKEX();
 namespace {
 
 const std::string kBanner =
-    "Velquor - ClokEx - Version 1.0\r\nVelquor utilities for DOS - free to copy and share\r\n\r\n";
+    "Velquor - ClokEx - Version " VELQUOR_VERSION "\r\nVelquor utilities for DOS - free to copy and share\r\n\r\n";
 
 constexpr uint8_t kRows = 25;
 constexpr uint8_t kColumns = 80;
@@ -71,7 +72,7 @@ std::string AttributeLetters(const std::string& attributes) {
     return letters;
 }
 
-const char* const kBannerRows[] = {"Velquor - ClokEx - Version 1.0", "Velquor utilities for DOS - free to copy and share"};
+const char* const kBannerRows[] = {"Velquor - ClokEx - Version " VELQUOR_VERSION, "Velquor utilities for DOS - free to copy and share"};
 
 // Rows given from row `top` on, below the banner that DOS's console wrote at
 // the top; every other row is blank in 07.

@@ -5,6 +5,7 @@
 
 #include "Keys.h"
 #include "Machine.h"
+#include "base/Version.h"
 #include "platform/Pc.h"
 
 void Main_HIDE();
@@ -20,7 +21,7 @@ using vpc::attr::kReadOnly;
 using vpc::attr::kSystem;
 
 const std::string kBanner =
-    "Velquor - Hide - Version 1.0\r\n"
+    "Velquor - Hide - Version " VELQUOR_VERSION "\r\n"
     "Velquor utilities for DOS - free to copy and share\r\n";
 const std::string kSyntax =
     "\r\n"

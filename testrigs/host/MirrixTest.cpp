@@ -6,6 +6,7 @@
 
 #include "Keys.h"
 #include "Machine.h"
+#include "base/Version.h"
 #include "platform/Pc.h"
 
 void Main_MIRRIX();
@@ -21,9 +22,9 @@ using vpc::attr::kReadOnly;
 using vpc::attr::kSystem;
 
 const std::string kBanner =
-    "Velquor - Mirrix - Version 1.0\r\nVelquor utilities for DOS - free to copy and share\r\n\r\n";
+    "Velquor - Mirrix - Version " VELQUOR_VERSION "\r\nVelquor utilities for DOS - free to copy and share\r\n\r\n";
 const std::string kTestBanner =
-    "Velquor - Mirrix - Version 1.0\r\nVelquor utilities for DOS - free to copy and share\r\n"
+    "Velquor - Mirrix - Version " VELQUOR_VERSION "\r\nVelquor utilities for DOS - free to copy and share\r\n"
     "*** Test Mode Active ***\r\n\r\n";
 const std::string kHelp =
     "Syntax:  MIRRIX source dest [/D][/E][/F][/F:nnn][/P][/PE]\r\n"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Machine.h"
+#include "base/Version.h"
 
 void Main_PAGPROBE();
 
@@ -44,7 +45,7 @@ TEST_F(PagProbeTest, ExitCodeSaysWhetherEnoughExpandedMemoryIsFree) {
 TEST_F(PagProbeTest, ABadParameterIsReportedWithoutAManager) {
     EXPECT_EQ(RunProgram(Main_PAGPROBE, " 64K"), 0);
     EXPECT_EQ(Output(),
-              "Velquor - PagProbe - Version 1.0\r\n"
+              "Velquor - PagProbe - Version " VELQUOR_VERSION "\r\n"
               "Velquor utilities for DOS - free to copy and share\r\n"
               "\r\n"
               "Invalid parameter - 64K\r\n");

@@ -5,6 +5,7 @@
 
 #include "GiveBack.h"
 #include "Machine.h"
+#include "base/Version.h"
 #include "platform/Pc.h"
 
 void Main_RIGSCAN();
@@ -14,7 +15,7 @@ namespace {
 using vpc::VirtualPc;
 
 const std::string kBanner =
-    "Velquor - RigScan - Version 1.0\r\n"
+    "Velquor - RigScan - Version " VELQUOR_VERSION "\r\n"
     "Velquor utilities for DOS - free to copy and share\r\n"
     "\r\n";
 

@@ -6,6 +6,7 @@
 
 #include "Keys.h"
 #include "Machine.h"
+#include "base/Version.h"
 #include "platform/Pc.h"
 
 void Main_SHREDIX();
@@ -30,7 +31,7 @@ constexpr uint8_t kRead = dos::kReadHandle;
 constexpr uint8_t kWrite = dos::kWriteHandle;
 
 const std::string kBanner =
-    "Velquor - Shredix - Version 1.0\r\n"
+    "Velquor - Shredix - Version " VELQUOR_VERSION "\r\n"
     "Velquor utilities for DOS - free to copy and share\r\n"
     "\r\n";
 const std::string kSyntax =

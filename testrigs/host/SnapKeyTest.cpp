@@ -1,5 +1,6 @@
 // SNAPKEY on the virtual PC: what it writes and the BIOS byte it leaves.
 #include "Machine.h"
+#include "base/Version.h"
 #include "platform/Pc.h"
 
 void Main_SNAPKEY();
@@ -12,7 +13,7 @@ protected:
 };
 
 const char kBanner[] =
-    "Velquor - SnapKey - Version 1.0\r\n"
+    "Velquor - SnapKey - Version " VELQUOR_VERSION "\r\n"
     "Velquor utilities for DOS - free to copy and share\r\n"
     "\r\n";
 

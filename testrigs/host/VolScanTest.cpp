@@ -1,5 +1,6 @@
 // VOLSCAN: its figures as text, and whole runs on the virtual PC.
 #include "Machine.h"
+#include "base/Version.h"
 #include "tools/volscan/FigureText.h"
 
 #include <string>
@@ -100,7 +101,7 @@ TEST(VolScanFigures, BackupMediaAreCountedUpFromTheExactQuotient) {
 // --- Whole runs
 
 const char kBanner[] =
-    "Velquor - VolScan - Version 1.0\r\n"
+    "Velquor - VolScan - Version " VELQUOR_VERSION "\r\n"
     "Velquor utilities for DOS - free to copy and share\r\n"
     "\r\n";
 

@@ -7,6 +7,7 @@
 
 #include "DialogRig.h"
 #include "Keys.h"
+#include "base/Version.h"
 #include "platform/Pc.h"
 
 void Main_VQGUIDE();
@@ -96,7 +97,7 @@ const std::string kShadeRow = [] {
 }();
 
 const std::string kBannerOutput =
-    "Velquor - VQguide - Version 1.0\r\nVelquor utilities for DOS - free to copy and share\r\n";
+    "Velquor - VQguide - Version " VELQUOR_VERSION "\r\nVelquor utilities for DOS - free to copy and share\r\n";
 
 // MAIN has 20 lines: pages of lines 1-9, 10-18 and 19-20.
 std::string FiveTopics() {
@@ -118,7 +119,7 @@ TEST_F(VqGuideTest, TheStartPageShowsTheBannerLinesAndTheTopicWithHelpFocusedAnd
     EXPECT_EQ(rig->machine.StdOutBytes(), kBannerOutput);
     EXPECT_EQ(screen,
               Repeated(kShadeRow, 1) +
-              "░░░░░░░░░░░             Velquor - VQguide - Version 1.0             ░░░░░░░░░░░░\n"
+              "░░░░░░░░░░░             Velquor - VQguide - Version " VELQUOR_VERSION "             ░░░░░░░░░░░░\n"
               "░░░░░░░░░░░    Velquor utilities for DOS - free to copy and share   ░░░░░░░░░░░░\n" +
               Repeated(kShadeRow, 5) +
               "░░░░░░░░░╓───Press F1 or click \"HELP\" for help on \"COPY\"─────────────╖░░░░░░░░░░\n"
