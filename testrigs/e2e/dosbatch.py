@@ -4,15 +4,18 @@ and the assembling of our tiny .COM helpers."""
 import atexit
 import dataclasses
 import datetime
+import os
 import pathlib
 import shutil
 import subprocess
 import tempfile
 import threading
+import time
 
 from keynames import command_tail
 
 STANDINS = pathlib.Path(__file__).resolve().parent.parent / "standins"
+BACKSTOP = 10  # times its limit a machine may take by the clock while the host is busy
 
 
 @dataclasses.dataclass
@@ -43,8 +46,51 @@ class Job:
 
 
 def time_limit(jobs):
-    """Seconds a machine running `jobs` may take before it counts as hung."""
+    """Seconds of its own processor time a machine running `jobs` may take
+    before it counts as hung (see Watchdog)."""
     return max([30 + 2 * len(jobs)] + [job.seconds or 0 for job in jobs])
+
+
+def processor_seconds(process):
+    """The processor time a running process has used, all its threads; 0 once it is gone."""
+    try:
+        with open(f"/proc/{process.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime, stime
+
+
+class Watchdog:
+    """Ends a machine once it has used `seconds` of processor time, or
+    BACKSTOP times that by the clock: what the machine has done says that it
+    hangs, not the clock, so a busy host slows a case down without failing
+    it. `deadline` is the clock's limit, for the waits on the machine."""
+
+    def __init__(self, process, seconds, backstop=BACKSTOP):
+        self.process, self.seconds, self.backstop, self.why = process, seconds, backstop, ""
+        self.deadline = time.monotonic() + seconds * backstop
+        threading.Thread(target=self._watch, daemon=True).start()
+
+    def _watch(self):
+        while self.process.poll() is None:
+            if processor_seconds(self.process) > self.seconds:
+                self.why = f"within {self.seconds} s of its processor time"
+            elif time.monotonic() > self.deadline:
+                self.why = f"within {self.seconds * self.backstop} s"
+            if self.why:
+                self.process.kill()
+                return
+            time.sleep(0.1)
+
+
+def run_watched(command, seconds, **options):
+    """Runs a machine to its end under a Watchdog; (its status, why it was ended or "")."""
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, **options)
+    watchdog = Watchdog(process, seconds)
+    status = process.wait()
+    return status, watchdog.why
 
 
 @dataclasses.dataclass

@@ -30,8 +30,8 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import diskimage  # noqa: E402
 import xdisplay  # noqa: E402
-from dosbatch import (Job, Places, Result, assemble_com, batch_line, dos_text, errlvl_bat, job_lines,  # noqa: E402
-                      read_errlvl, standin_programs, then_problem, time_limit)
+from dosbatch import (Job, Places, Result, Watchdog, assemble_com, batch_line, dos_text, errlvl_bat,  # noqa: E402
+                      job_lines, read_errlvl, run_watched, standin_programs, then_problem, time_limit)
 
 HERE = pathlib.Path(__file__).resolve().parent
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
@@ -157,11 +157,8 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
         if steps:
             trouble, held = _run_on_display(command, env, limit, steps, rig / "OUT")
         else:
-            try:
-                subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit)
-                trouble = "DOSBox recorded nothing for this case"
-            except subprocess.TimeoutExpired:
-                trouble = f"DOSBox did not finish within {limit} s"
+            _, ended = run_watched(command, limit, env=env)
+            trouble = f"DOSBox did not finish {ended}" if ended else "DOSBox recorded nothing for this case"
         # DOSBox keeps the case of the names the batch used; look them up regardless.
         found = {p.name.upper(): p for p in (rig / "OUT").iterdir()}
         results = []
@@ -187,19 +184,16 @@ def _run_on_display(command, env, limit, steps, out):
     display = xdisplay.Display()
     try:
         env = dict(display.env, SDL_AUDIODRIVER="dummy", TZ="UTC0")
-        started = time.monotonic()
         process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
+        watchdog = Watchdog(process, limit)
         try:
-            held = xdisplay.take_steps(xdisplay.Machine(display, process, out, started + limit), steps)
-            process.wait(max(0.1, started + limit - time.monotonic()))
-            return "DOSBox recorded nothing for this case", held
-        except subprocess.TimeoutExpired:
-            return f"DOSBox did not finish within {limit} s", held
+            held = xdisplay.take_steps(xdisplay.Machine(display, process, out, watchdog.deadline), steps)
         finally:
-            if process.poll() is None:
+            if process.poll() is None and time.monotonic() > watchdog.deadline:
                 process.kill()
-                process.wait()
+            process.wait()
+        return (f"DOSBox did not finish {watchdog.why}" if watchdog.why else "DOSBox recorded nothing for this case"), held
     finally:
         display.close()
 

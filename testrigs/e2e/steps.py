@@ -8,19 +8,22 @@ machine that takes them; each machine gives an adapter (FreeDOS under QEMU:
     look(cursor)         the screen now (a Look); the machine may stand still from here
     go_on()              ... until this
     ticks()              the BIOS's tick count now, None where it cannot be read
+    worked()             the processor time the machine has used, in seconds
     picture(path)        a PNG of the display
     hold_key(key, down), type_key(key), mouse(action, column, row), let_go()
 
 A step goes: its mark, the seconds the machine is to stand still, then its
 looks at the screen until the screen is what the step expects (its text
-`until`, its `expect` test) or PATIENCE runs out, so a program is looked at
-once it has drawn and never after a guessed time; then the keys it holds,
+`until`, its `expect` test) or the machine has worked PATIENCE seconds
+meanwhile (its processor time, so that a busy host slows a step without
+failing it), so a program is looked at once it has drawn and never after a
+guessed time; then the keys it holds,
 the mouse, the keys it lets go and types, and the answer to its mark.
 """
 import dataclasses
 import time
 
-PATIENCE = 20.0        # seconds a step looks for the screen it expects
+PATIENCE = 20.0        # seconds of the machine's processor time a step looks for the screen it expects
 LOOK_SECONDS = 0.02    # between looks
 COLUMNS = 80
 
@@ -82,11 +85,13 @@ def _fits(step, look, before):
 
 
 def _watch(machine, step, before, deadline):
-    """Looks until the screen fits the step or the deadline passes; (the last
-    look, whether it fits), the machine standing still at that look."""
+    """Looks until the screen fits the step, the machine has worked PATIENCE
+    seconds or the deadline passes; (the last look, whether it fits), the
+    machine standing still at that look."""
+    patience = machine.worked() + PATIENCE
     while True:
         look = machine.look(step.cursor)
-        if _fits(step, look, before) or time.monotonic() > deadline:
+        if _fits(step, look, before) or machine.worked() > patience or time.monotonic() > deadline:
             return look, _fits(step, look, before)
         machine.go_on()
         time.sleep(LOOK_SECONDS)
@@ -116,7 +121,7 @@ def run_steps(machine, steps, deadline):
                     break
             look = None
             if step.looks():
-                look, fits = _watch(machine, step, before, min(deadline, time.monotonic() + PATIENCE))
+                look, fits = _watch(machine, step, before, deadline)
                 if not fits and step.until is not None:
                     result.trouble = (f"step {number}: the screen never showed {step.until!r}; it showed:\n"
                                       + shown(look.screen))

@@ -2,12 +2,16 @@
 against the machine's marks, a screen step looks until its screen holds
 (the machine standing still at the look it keeps), a line while the
 machine is to stand still or out of turn fails the case, and whatever
-fails, held keys are let go and the machine can go on to its end."""
+fails, held keys are let go and the machine can go on to its end; and
+the watchdog that tells a hung machine by the work it has done."""
 import pathlib
+import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import dosbatch  # noqa: E402
 import steps  # noqa: E402
 from steps import Step  # noqa: E402
 
@@ -43,6 +47,9 @@ class FakeMachine:
 
     def ticks(self):
         return len(self.log)
+
+    def worked(self):
+        return len(self.log)  # a second a thing done
 
     def picture(self, path):
         self.log.append(f"picture {path}")
@@ -117,6 +124,12 @@ class Steps(unittest.TestCase):
         self.assertEqual(result.trouble, "step 1: the screen never showed 'Ready'; it showed:\n  |Not yet")
         self.assertEqual(machine.log, ["look", "go on", "let go", "answer"])
 
+    def test_a_screen_step_gives_up_once_the_machine_has_worked_its_patience_whatever_the_clock_says(self):
+        machine = FakeMachine(screens=["Not yet"])
+        result = steps.run_steps(machine, [Step(until="Ready")], deadline=float("inf"))
+        self.assertTrue(result.trouble.startswith("step 1: the screen never showed 'Ready'"), result.trouble)
+        self.assertEqual(machine.log.count("look"), steps.PATIENCE // 2 + 1)  # a look and a go on: two seconds
+
     def test_a_line_while_the_machine_is_to_stand_still_fails_and_lets_it_go_on(self):
         machine = FakeMachine([(1, "mark BEFORE"), ("early", "mark AFTER")])
         result = steps.run_steps(machine, [Step(mark="BEFORE", press=["shift"]), Step(still=0.01, screen=True),
@@ -141,6 +154,31 @@ class Steps(unittest.TestCase):
         self.assertEqual(result.trouble, "step 2: the monitor refused esc")
         self.assertEqual(machine.log, ["down ctrl", "answer", "up ctrl", "let go"])
         self.assertEqual(len(result.screens), 3)
+
+
+class Watchdogs(unittest.TestCase):
+    """A machine counts as hung by the processor time it has used, and by
+    the clock only at BACKSTOP times that."""
+
+    def watched(self, program, seconds, backstop=dosbatch.BACKSTOP):
+        process = subprocess.Popen([sys.executable, "-c", program])
+        started = time.monotonic()
+        watchdog = dosbatch.Watchdog(process, seconds, backstop)
+        process.wait()
+        return watchdog.why, time.monotonic() - started
+
+    def test_a_machine_that_works_on_is_ended_by_its_processor_time(self):
+        # However busy the host: its clock never ends this one.
+        self.assertEqual(self.watched("while True: pass", 0.3, backstop=10 ** 6)[0],
+                         "within 0.3 s of its processor time")
+
+    def test_a_machine_that_stands_still_is_ended_by_the_clock_at_the_backstop(self):
+        why, took = self.watched("import time; time.sleep(60)", 0.05)
+        self.assertEqual(why, f"within {0.05 * dosbatch.BACKSTOP} s")
+        self.assertGreaterEqual(took, 0.05 * dosbatch.BACKSTOP)
+
+    def test_a_machine_that_ends_in_time_is_left_alone(self):
+        self.assertEqual(self.watched("pass", 5)[0], "")
 
 
 if __name__ == "__main__":

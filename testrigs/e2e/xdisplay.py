@@ -33,6 +33,7 @@ import subprocess
 import time
 
 import steps
+from dosbatch import processor_seconds
 
 COLUMNS, ROWS = 80, 25
 WIDTH, HEIGHT = 640, 400  # DOSBox's window in 80x25 text, unscaled
@@ -186,6 +187,9 @@ class Machine:
 
     def ticks(self):
         return None
+
+    def worked(self):
+        return processor_seconds(self._process)
 
     def picture(self, path):
         raise DisplayError("the display rig takes no pictures")

@@ -26,8 +26,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 import diskimage  # noqa: E402
 import monitor  # noqa: E402
-from dosbatch import (Places, Result, assemble_com, batch_line, dist_programs, dos_text, errlvl_bat,  # noqa: E402
-                      job_lines, read_errlvl, standin_programs, then_problem, time_limit)
+from dosbatch import (Places, Result, Watchdog, assemble_com, batch_line, dist_programs, dos_text,  # noqa: E402
+                      errlvl_bat, job_lines, read_errlvl, run_watched, standin_programs, then_problem, time_limit)
 
 SKIP_STATUS = 77  # CTest's "skipped"
 QEMU = os.environ.get("VELQUOR_QEMU", "qemu-system-i386")
@@ -146,15 +146,13 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
             media = f",file={work / 'own.img'},format=raw"
         command += ["-drive", "if=floppy,index=1" + media]
         screens, held = {}, None
-        try:
-            if screens_wanted or steps:
-                status, screens, held = _boot_taking_screens(command, work, screens_wanted, limit, steps)
-            else:
-                status = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                                        timeout=limit).returncode
-            trouble = "" if status == 1 else f"FreeDOS did not reach the end of its batch (QEMU status {status})"
-        except subprocess.TimeoutExpired:
-            trouble = f"FreeDOS did not finish within {limit} s"
+        if screens_wanted or steps:
+            status, ended, screens, held = _boot_taking_screens(command, work, screens_wanted, limit, steps)
+        else:
+            status, ended = run_watched(command, limit)
+        trouble = "" if status == 1 else f"FreeDOS did not reach the end of its batch (QEMU status {status})"
+        if ended:
+            trouble = f"FreeDOS did not finish {ended}"
         subprocess.run(["mcopy", "-n", "-s", *mtools, "::OUT", str(back)], capture_output=True)
         found = {p.name.upper(): p for p in back.rglob("*") if p.is_file()}
         pieces = MARKER.split(serial.read_bytes() if serial.exists() else b"")  # [lead, tag, text, tag, text...]
@@ -198,18 +196,18 @@ def _config_sys(mtools, lines):
 def _boot_taking_screens(command, work, wanted, limit, steps=()):
     """Runs QEMU with its monitor and the debug console that SCRSNAP and
     MARK signal on, carrying out the case's steps and dumping the screen at
-    each SCRSNAP; (QEMU's status, the screens by tag, the HoldResult or
-    None)."""
-    started = time.monotonic()
+    each SCRSNAP; (QEMU's status, why the Watchdog ended it or "", the
+    screens by tag, the HoldResult or None)."""
     snap, qmp = work / "snap.sock", work / "qmp.sock"
     process = subprocess.Popen([*command, "-qmp", f"unix:{qmp},server=on,wait=off",
                                 "-chardev", f"socket,id=snap,path={snap},server=on,wait=on",
                                 "-device", "isa-debugcon,iobase=0xe9,chardev=snap"],
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    watchdog = Watchdog(process, limit)
     try:
-        screens, held = monitor.take_screens(snap, qmp, process, wanted, started + limit, steps)
-        return process.wait(timeout=max(0.1, started + limit - time.monotonic())), screens, held
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-        raise
+        screens, held = monitor.take_screens(snap, qmp, process, wanted, watchdog.deadline, steps)
+    finally:
+        if process.poll() is None and time.monotonic() > watchdog.deadline:
+            process.kill()
+        status = process.wait()
+    return status, watchdog.why, screens, held

@@ -19,6 +19,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "e2e"))
 import steps  # noqa: E402
+from dosbatch import processor_seconds  # noqa: E402
 
 SCREEN = 0xB8000
 SCREEN_BYTES = 80 * 25 * 2
@@ -124,14 +125,14 @@ class _Lines:
     """The lines the machine sends on its debug console, one at a time."""
 
     def __init__(self, connection, process):
-        self._connection, self._process = connection, process
+        self._connection, self.process = connection, process
         self._reader, self._ready = Signals(), []
 
     def next(self, deadline):
         """The next line; None when the machine ends or the deadline passes first."""
         while not self._ready:
             left = deadline - time.monotonic()
-            if left <= 0 or self._process.poll() is not None:
+            if left <= 0 or self.process.poll() is not None:
                 return None
             self._connection.settimeout(min(left, 1.0))
             try:
@@ -145,7 +146,7 @@ class _Lines:
 
     def early(self):
         """A line that came already, without waiting for one; or None."""
-        return self.next(time.monotonic() + 0.05) if self._ready or self._process.poll() is None else None
+        return self.next(time.monotonic() + 0.05) if self._ready or self.process.poll() is None else None
 
 
 class QemuMachine:
@@ -182,6 +183,9 @@ class QemuMachine:
 
     def ticks(self):
         return self._monitor.ticks()
+
+    def worked(self):
+        return processor_seconds(self._lines.process)
 
     def picture(self, path):
         self._monitor.screendump(path)
