@@ -224,7 +224,7 @@ uint32_t ClusterBytes(uint8_t drive) {
     platform::Registers registers{};
     registers.setAh(kGetFreeSpace);
     registers.dx = drive;
-    Call(registers);
+    platform::CallInterrupt(pc::interrupt::kDos, registers);  // a failure is AX = FFFFh, not the carry
     if (registers.ax == kFreeSpaceFailed) return 0;
     return uint32_t(registers.ax) * registers.cx;
 }

@@ -66,6 +66,6 @@ uint8_t CurrentDrive();  // 0 = A
 int32_t FreeSpace(uint8_t drive);
 // Bytes a cluster of the drive holds, which every file takes in whole; 0 as FreeSpace's -1.
 uint32_t ClusterBytes(uint8_t drive);
-uint16_t MakeDirectory(const ShortStr& name);
+[[nodiscard]] uint16_t MakeDirectory(const ShortStr& name);
 
 }  // namespace dosfile
