@@ -211,6 +211,49 @@ uint16_t CurrentDirectory(uint8_t drive, ShortStr& path) {
     return TakeText(Call(registers), buffer, sizeof buffer, path);
 }
 
+namespace {
+
+constexpr uint32_t kMostOlderClusters = 0xFFFF;
+
+uint32_t Dword(const uint8_t* record, uint8_t at) {
+    return uint32_t(record[at]) | uint32_t(record[at + 1]) << 8 | uint32_t(record[at + 2]) << 16 |
+           uint32_t(record[at + 3]) << 24;
+}
+
+}  // namespace
+
+bool GetDriveSpace(uint8_t drive, DriveSpace& space) {
+    namespace ext = extendedspace;
+    char root[] = "?:\\";
+    root[0] = char('A' + (drive == 0 ? CurrentDrive() : drive - 1));
+    uint8_t record[ext::kRecordBytes] = {};
+    platform::FarPtr rootAddress = platform::AddressOf(root), recordAddress = platform::AddressOf(record);
+    platform::Registers registers{};
+    registers.ax = kExtendedFreeSpace;
+    registers.ds = rootAddress.segment;
+    registers.dx = rootAddress.offset;
+    registers.es = recordAddress.segment;
+    registers.di = recordAddress.offset;
+    registers.cx = ext::kRecordBytes;
+    // Where the older call can count the drive's clusters, its answer stands:
+    // FreeDOS's FAT32 call counts one cluster too many on FAT12 and FAT16.
+    // Any failure falls back on it too: a DOS may refuse the service rather
+    // than leave the record empty.
+    bool answered = Call(registers) == 0 && (record[ext::kSize] != 0 || record[ext::kSize + 1] != 0);
+    if (answered && Dword(record, ext::kTotalClusters) > kMostOlderClusters) {
+        space = DriveSpace{Dword(record, ext::kSectorsPerCluster), Dword(record, ext::kBytesPerSector),
+                           Dword(record, ext::kAvailClusters), Dword(record, ext::kTotalClusters)};
+        return true;
+    }
+    registers = platform::Registers{};
+    registers.setAh(kGetFreeSpace);
+    registers.dx = drive;
+    Call(registers);
+    if (registers.ax == kFreeSpaceFailed) return false;
+    space = DriveSpace{registers.ax, registers.cx, registers.bx, registers.dx};
+    return true;
+}
+
 int32_t FreeSpace(uint8_t drive) {
     platform::Registers registers{};
     registers.setAh(kGetFreeSpace);

@@ -62,10 +62,23 @@ void CloseUnwritten(uint16_t handle);
 uint8_t CurrentDrive();  // 0 = A
 // The drive's current directory without drive and leading backslash ("" at the root).
 [[nodiscard]] uint16_t CurrentDirectory(uint8_t drive, ShortStr& path);
-// Free bytes on the drive; -1 when DOS does not know it or cannot read it.
+// Free bytes by the older call alone, which stops at 2 GB (GetDriveSpace has
+// the true figure); -1 when DOS does not know the drive or cannot read it.
 int32_t FreeSpace(uint8_t drive);
 // Bytes a cluster of the drive holds, which every file takes in whole; 0 as FreeSpace's -1.
 uint32_t ClusterBytes(uint8_t drive);
 [[nodiscard]] uint16_t MakeDirectory(const ShortStr& name);
+// A drive's allocation figures: from FAT32's free-space call where DOS has
+// it, else from the older one (16-bit counts, bytes capped at 2 GB).
+struct DriveSpace {
+    uint32_t sectorsPerCluster;
+    uint32_t bytesPerSector;
+    uint32_t availClusters;
+    uint32_t totalClusters;
+    uint32_t ClusterBytes() const { return sectorsPerCluster * bytesPerSector; }
+    uint64_t AvailBytes() const { return uint64_t(availClusters) * ClusterBytes(); }
+};
+// False when DOS does not know the drive or cannot read it.
+[[nodiscard]] bool GetDriveSpace(uint8_t drive, DriveSpace& space);
 
 }  // namespace dosfile

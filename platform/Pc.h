@@ -134,6 +134,22 @@ constexpr uint16_t kFirstFileHandle = 5;
 constexpr uint16_t kLastHandle = 19;  // 20 handles a program, unless it asks for more
 
 constexpr uint16_t kFreeSpaceFailed = 0xFFFF;  // AX of kGetFreeSpace: invalid drive or not ready
+// FAT32's free-space call (FreeDOS, DOS 7.10 and later), AX: DS:DX the
+// drive's root ("C:\"), ES:DI the record below, CX its size. A DOS without
+// it leaves the record as it was: its size word stays 0. Its counts are
+// 32-bit, where those of kGetFreeSpace stop at 16 bits and DOS caps that
+// call's bytes at 2 GB.
+constexpr uint16_t kExtendedFreeSpace = 0x7303;
+constexpr uint8_t kExtendedFreeSpaceMajor = 7;  // the first DOS version with it
+namespace extendedspace {
+constexpr uint8_t kSize = 0;               // word: the record's size, as DOS filled it
+constexpr uint8_t kVersion = 2;            // word: 0
+constexpr uint8_t kSectorsPerCluster = 4;  // dword
+constexpr uint8_t kBytesPerSector = 8;     // dword
+constexpr uint8_t kAvailClusters = 12;     // dword
+constexpr uint8_t kTotalClusters = 16;     // dword
+constexpr uint8_t kRecordBytes = 44;
+}  // namespace extendedspace
 
 // The IOCTL device-information word (DX of kIoctlGetDeviceInfo). For a
 // device its high byte is that of the driver's attributes (driver::kCharacter,
@@ -163,6 +179,7 @@ constexpr uint16_t kErrorInvalidDrive = 15;
 constexpr uint16_t kErrorNotSameDevice = 17;
 constexpr uint16_t kErrorNoMoreFiles = 18;
 constexpr uint16_t kErrorCrc = 23;
+constexpr uint16_t kErrorBadLength = 24;  // a request's record too short
 constexpr uint16_t kErrorWriteFault = 29;
 constexpr uint16_t kErrorReadFault = 30;
 constexpr uint16_t kErrorFileExists = 80;

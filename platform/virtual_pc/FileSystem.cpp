@@ -20,6 +20,12 @@ constexpr uint8_t kSearchMark = 0xA5;  // in the reserved part of a search recor
 constexpr size_t kLongestName = 127;
 // What DOS hands back for a current directory fits its caller's 64 bytes.
 constexpr size_t kLongestCurrentDirectory = 63;
+// The older free-space call on a drive of 2 GB or more, as FreeDOS answers
+// it: clusters of 32 KB, at most 65,525 of them, for the total and the free.
+constexpr uint32_t kCappedClusterBytes = 32768;
+constexpr uint32_t kCappedClusters = 65525;
+// The bytes a big file keeps other than zero before the rig gives up.
+constexpr uint32_t kBigFileKeptMost = 16u << 20;
 
 void SetCarry(Registers& r, bool carry) {
     r.flags = uint16_t(carry ? r.flags | pc::flags::kCarry : r.flags & ~pc::flags::kCarry);
@@ -115,6 +121,9 @@ struct FileSystem::Node {
     uint8_t attributes = 0;
     uint32_t time = 0;
     std::string bytes;
+    // A big file's zero bytes after `bytes`, kept as a count.
+    uint32_t zeroTail = 0;
+    uint32_t Size() const { return uint32_t(bytes.size()) + zeroTail; }
     // Slots in directory order. A deleted entry leaves its slot empty (null)
     // and the next new entry takes the first empty one, as on a FAT disk.
     std::vector<std::shared_ptr<Node>> children;
@@ -256,6 +265,7 @@ void FileSystem::AddFile(const std::string& fullName, const std::string& bytes, 
     for (auto& child : parent->children)
         if (child != nullptr && child->name == leaf) {
             child->bytes = bytes;
+            child->zeroTail = 0;
             child->attributes = attributes;
             child->time = time;
             return;
@@ -268,6 +278,11 @@ void FileSystem::AddFile(const std::string& fullName, const std::string& bytes, 
     parent->Place(node);
 }
 
+void FileSystem::AddBigFile(const std::string& fullName, uint32_t size, uint8_t attributes, uint32_t time) {
+    AddFile(fullName, "", attributes, time);
+    const_cast<Node*>(Find(fullName))->zeroTail = size;
+}
+
 void FileSystem::AddVolumeLabel(char letter, const std::string& label, uint32_t time) {
     Drive* drive = DriveOf(letter);
     if (drive == nullptr) throw RigError(std::string("no drive ") + letter);
@@ -278,13 +293,13 @@ void FileSystem::AddVolumeLabel(char letter, const std::string& label, uint32_t 
     drive->root->children.insert(drive->root->children.begin(), node);
 }
 
-void FileSystem::SetFreeClusters(char letter, uint16_t freeClusters) {
+void FileSystem::SetFreeClusters(char letter, uint32_t freeClusters) {
     Drive* drive = DriveOf(letter);
     if (drive == nullptr) throw RigError(std::string("no drive ") + letter);
     uint32_t files = UsedClusters(*drive) - drive->setup.usedClusters;
     if (files + freeClusters > drive->setup.totalClusters)
         throw RigError(std::string("the files on drive ") + letter + " leave fewer clusters free");
-    drive->setup.usedClusters = uint16_t(drive->setup.totalClusters - freeClusters - files);
+    drive->setup.usedClusters = drive->setup.totalClusters - freeClusters - files;
 }
 
 void FileSystem::Remove(const std::string& fullName) {
@@ -325,10 +340,17 @@ std::string FileSystem::FullName(const std::string& name) const {
     return resolved.Full();
 }
 
+// A big file's bytes in full only where they are few.
+FileInfo FileSystem::InfoOf(const Node& node) {
+    std::string bytes = node.bytes;
+    if (node.zeroTail <= kBigFileKeptMost) bytes.resize(node.Size(), '\0');
+    return FileInfo{node.name, node.attributes, node.time, bytes, node.Size()};
+}
+
 FileInfo FileSystem::Info(const std::string& fullName) const {
     const Node* node = Find(fullName);
     if (node == nullptr) throw RigError("no file " + fullName);
-    return FileInfo{node->name, node->attributes, node->time, node->bytes};
+    return InfoOf(*node);
 }
 
 std::vector<std::string> FileSystem::List(const std::string& directory) const {
@@ -345,15 +367,15 @@ std::vector<FileInfo> FileSystem::Entries(const std::string& directory) const {
     if (node == nullptr || !node->IsDirectory()) throw RigError("no directory " + directory);
     std::vector<FileInfo> entries;
     for (const auto& child : node->children)
-        if (child != nullptr) entries.push_back(FileInfo{child->name, child->attributes, child->time, child->bytes});
+        if (child != nullptr) entries.push_back(InfoOf(*child));
     return entries;
 }
 
-uint16_t FileSystem::FreeClusters(char letter) const {
+uint32_t FileSystem::FreeClusters(char letter) const {
     const Drive* drive = DriveOf(letter);
     if (drive == nullptr) throw RigError(std::string("no drive ") + letter);
     uint32_t used = UsedClusters(*drive);
-    return uint16_t(used >= drive->setup.totalClusters ? 0 : drive->setup.totalClusters - used);
+    return used >= drive->setup.totalClusters ? 0 : drive->setup.totalClusters - used;
 }
 
 int FileSystem::OpenHandles() const { return int(handles_.size()); }
@@ -510,7 +532,7 @@ uint32_t FileSystem::UsedClusters(const Drive& drive) const {
                 used += child->Clusters(clusterBytes, std::max(child->peakSlots, child->children.size()));
                 pending.push_back(child.get());
             } else {
-                used += uint32_t((child->bytes.size() + clusterBytes - 1) / clusterBytes);
+                used += uint32_t((uint64_t(child->Size()) + clusterBytes - 1) / clusterBytes);
             }
         }
     }
@@ -593,6 +615,10 @@ bool FileSystem::Serve(Registers& r) {
         case kSetDta: dta_ = FarPtr{r.dx, r.ds}; return true;
         case kGetDta: r.es = dta_.segment; r.bx = dta_.offset; return true;
         case kGetFreeSpace: FreeSpace(r); return true;
+        case kExtendedFreeSpace >> 8:
+            if (r.ax != kExtendedFreeSpace) return false;
+            ExtendedFreeSpace(r);
+            return true;
         case kChangeDirectory: ChangeDirectory(r); return true;
         case kCreate: CreateFile(r); return true;
         case kCreateNew: CreateFile(r); return true;
@@ -626,10 +652,51 @@ void FileSystem::FreeSpace(Registers& r) {
         return;
     }
     if (DriveFails(*drive, false, kGetFreeSpace, r)) return;
-    r.ax = drive->setup.sectorsPerCluster;
-    r.bx = FreeClusters(letter);
+    uint32_t clusterBytes = ClusterBytes(*drive), total = drive->setup.totalClusters, free = FreeClusters(letter);
+    uint32_t sectorsPerCluster = drive->setup.sectorsPerCluster;
+    if (uint64_t(total) * clusterBytes > uint64_t(kCappedClusters) * kCappedClusterBytes) {
+        sectorsPerCluster = kCappedClusterBytes / drive->setup.bytesPerSector;
+        total = kCappedClusters;
+        free = uint32_t(std::min<uint64_t>(kCappedClusters, uint64_t(free) * clusterBytes / kCappedClusterBytes));
+    }
+    r.ax = uint16_t(sectorsPerCluster);
+    r.bx = uint16_t(free);
     r.cx = drive->setup.bytesPerSector;
-    r.dx = drive->setup.totalClusters;
+    r.dx = uint16_t(total);
+}
+
+// FAT32's call: only a DOS 7 has it; an older one leaves AL 0 and the record
+// as it was, DOS's way with a service it does not know.
+void FileSystem::ExtendedFreeSpace(Registers& r) {
+    if (machine_.DosMajor() < kExtendedFreeSpaceMajor) {
+        r.setAl(0);
+        return;
+    }
+    std::string root = ReadName(r.ds, r.dx);
+    calls_.emplace_back(kExtendedFreeSpace >> 8, root);
+    if (root.size() != 3 || root.substr(1) != ":\\") throw RigError("FAT32's free-space call for " + root);
+    char letter = Upper(root[0]);
+    Drive* drive = DriveOf(letter);
+    if (drive == nullptr) {
+        Fail(r, kErrorInvalidDrive);
+        return;
+    }
+    if (DriveFails(*drive, false, kGetFreeSpace, r)) return;
+    namespace ext = extendedspace;
+    if (r.cx < ext::kRecordBytes) {
+        Fail(r, kErrorBadLength);
+        return;
+    }
+    uint8_t* record = machine_.Resolve(FarPtr{r.di, r.es}, ext::kRecordBytes);
+    auto put = [record](uint8_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) record[at + i] = uint8_t(value >> (8 * i));
+    };
+    put(ext::kSize, ext::kRecordBytes, 2);
+    put(ext::kVersion, 0, 2);
+    put(ext::kSectorsPerCluster, drive->setup.sectorsPerCluster, 4);
+    put(ext::kBytesPerSector, drive->setup.bytesPerSector, 4);
+    put(ext::kAvailClusters, FreeClusters(letter), 4);
+    put(ext::kTotalClusters, drive->setup.totalClusters, 4);
 }
 
 void FileSystem::Removable(Registers& r) {
@@ -731,6 +798,7 @@ void FileSystem::CreateFile(Registers& r) {
         parent->Place(node);
     }
     node->bytes.clear();
+    node->zeroTail = 0;
     node->attributes = uint8_t((r.cx & attr::kChangeable) | attr::kArchive);
     node->time = NowPacked();
     uint16_t handle = kFirstFileHandle;
@@ -842,11 +910,13 @@ void FileSystem::ReadFile(Registers& r) {
         return;
     }
     if (DriveFails(*file.drive, false, kReadHandle, r)) return;
-    uint32_t size = uint32_t(file.node->bytes.size());
+    uint32_t size = file.node->Size(), kept = uint32_t(file.node->bytes.size());
     uint32_t count = file.position >= size ? 0 : std::min<uint32_t>(r.cx, size - file.position);
     if (count > 0) {
         uint8_t* buffer = machine_.Resolve(FarPtr{r.dx, r.ds}, count);
-        std::memcpy(buffer, file.node->bytes.data() + file.position, count);
+        uint32_t fromBytes = file.position >= kept ? 0 : std::min(count, kept - file.position);
+        std::memcpy(buffer, file.node->bytes.data() + file.position, fromBytes);
+        std::memset(buffer + fromBytes, 0, count - fromBytes);
         if (garble)
             for (uint32_t i = 0; i < count; ++i) buffer[i] = uint8_t(~buffer[i]);
     }
@@ -875,22 +945,42 @@ void FileSystem::WriteFile(Registers& r) {
         return;
     }
     if (DriveFails(*file.drive, true, kWriteHandle, r)) return;
-    std::string& bytes = file.node->bytes;
+    Node& node = *file.node;
     file.written = true;
     if (r.cx == 0) {  // a write of nothing sets the file's size to the position
-        bytes.resize(file.position, '\0');
+        if (file.position <= node.bytes.size()) {
+            node.bytes.resize(file.position);
+            node.zeroTail = 0;
+        } else {
+            node.zeroTail = file.position - uint32_t(node.bytes.size());
+        }
         r.ax = 0;
         return;
     }
     // The space the file may grow into: its own clusters and the free ones.
-    uint32_t clusterBytes = ClusterBytes(*file.drive);
-    uint32_t own = uint32_t((bytes.size() + clusterBytes - 1) / clusterBytes);
-    uint32_t room = (own + FreeClusters(file.drive->letter)) * clusterBytes;
-    uint32_t fits = file.position >= room ? 0 : room - file.position;
-    uint32_t count = std::min(allowed, fits);
+    uint64_t clusterBytes = ClusterBytes(*file.drive);
+    uint64_t own = (uint64_t(node.Size()) + clusterBytes - 1) / clusterBytes;
+    uint64_t room = (own + FreeClusters(file.drive->letter)) * clusterBytes;
+    uint64_t fits = file.position >= room ? 0 : room - file.position;
+    uint32_t count = uint32_t(std::min<uint64_t>({allowed, fits, 0xFFFFFFFFu - file.position}));
     if (count > 0) {
-        if (bytes.size() < file.position + count) bytes.resize(file.position + count, '\0');
-        std::memcpy(&bytes[file.position], machine_.Resolve(FarPtr{r.dx, r.ds}, count), count);
+        const uint8_t* data = machine_.Resolve(FarPtr{r.dx, r.ds}, count);
+        uint32_t end = file.position + count, size = std::max(node.Size(), end);
+        // Zeros past the bytes kept stay a count; other bytes are kept.
+        uint32_t kept = uint32_t(node.bytes.size());
+        uint32_t past = file.position >= kept ? 0 : kept - file.position;
+        const uint8_t* tail = data + std::min(past, count);
+        size_t tailBytes = count - std::min(past, count);
+        // Each byte the same as the next, and the first a zero.
+        bool zeros = tailBytes == 0 || (tail[0] == 0 && std::memcmp(tail, tail + 1, tailBytes - 1) == 0);
+        if (!zeros) {
+            if (end > kBigFileKeptMost) throw RigError("the virtual PC keeps no big file's bytes so far out");
+            node.bytes.resize(end, '\0');
+            kept = end;
+        }
+        uint32_t copied = file.position >= kept ? 0 : std::min(count, kept - file.position);
+        std::memcpy(&node.bytes[file.position], data, copied);
+        node.zeroTail = size - uint32_t(node.bytes.size());
     }
     file.position += count;
     r.ax = uint16_t(count);
@@ -907,7 +997,7 @@ void FileSystem::Seek(Registers& r) {
     int64_t offset = int32_t(uint32_t(r.cx) << 16 | r.dx);
     int64_t base = r.al() == kSeekFromStart     ? 0
                    : r.al() == kSeekFromCurrent ? file.position
-                                                : int64_t(file.node->bytes.size());
+                                                : int64_t(file.node->Size());
     file.position = uint32_t(base + offset);
     r.ax = uint16_t(file.position);
     r.dx = uint16_t(file.position >> 16);
@@ -1063,7 +1153,7 @@ void FileSystem::NextMatch(Registers& r) {
         uint32_t time = node->time;
         record[findrecord::kAttributes] = attributes;
         for (int i = 0; i < 4; ++i) record[findrecord::kTime + i] = uint8_t(time >> (8 * i));
-        uint32_t size = node->IsDirectory() ? 0 : uint32_t(node->bytes.size());
+        uint32_t size = node->IsDirectory() ? 0 : node->Size();
         for (int i = 0; i < 4; ++i) record[findrecord::kSize + i] = uint8_t(size >> (8 * i));
         std::memset(record + findrecord::kName, 0, findrecord::kNameBytes);
         std::memcpy(record + findrecord::kName, entryName.data(), std::min<size_t>(entryName.size(), findrecord::kNameBytes - 1));

@@ -28,8 +28,8 @@ struct DriveSetup {
     bool writeProtected = false;   // every write meets "write-protected"
     uint16_t bytesPerSector = 512;
     uint8_t sectorsPerCluster = 4;
-    uint16_t totalClusters = 20000;
-    uint16_t usedClusters = 0;     // taken by what is not modelled as files
+    uint32_t totalClusters = 20000;  // past 65,535 on a FAT32 drive
+    uint32_t usedClusters = 0;     // taken by what is not modelled as files
     uint16_t rootEntries = 512;    // entries the root directory holds
 };
 
@@ -53,7 +53,8 @@ struct FileInfo {
     std::string name;   // "NAME.EXT"
     uint8_t attributes;
     uint32_t time;
-    std::string bytes;
+    std::string bytes;  // of a big file (AddBigFile), only those written other than zero
+    uint32_t size;
 };
 
 class FileSystem {
@@ -72,10 +73,15 @@ public:
     void AddDirectory(const std::string& fullName, uint8_t attributes, uint32_t time);
     void AddFile(const std::string& fullName, const std::string& bytes, uint8_t attributes = attr::kArchive,
                  uint32_t time = PackedTime(2026, 1, 2, 3, 4, 6));
+    // A file of `size` bytes, up to 4 GB - 1, all zero, kept without its
+    // bytes: writes of zeros keep it so, other bytes are kept as written (up
+    // to a few MB, else RigError).
+    void AddBigFile(const std::string& fullName, uint32_t size, uint8_t attributes = attr::kArchive,
+                    uint32_t time = PackedTime(2026, 1, 2, 3, 4, 6));
     void AddVolumeLabel(char letter, const std::string& label, uint32_t time = 0);
     // What the files leave free becomes this many clusters: the rest is taken
     // by what is not modelled as files (lost clusters, a grown directory).
-    void SetFreeClusters(char letter, uint16_t freeClusters);
+    void SetFreeClusters(char letter, uint32_t freeClusters);
     void Remove(const std::string& fullName);  // a file or an empty directory
     // A character device an installed driver adds (upper case, 8 letters at most).
     void AddDevice(const std::string& name) { drivers_.push_back(name); }
@@ -99,7 +105,7 @@ public:
     FileInfo Info(const std::string& fullName) const;   // RigError when missing
     std::vector<std::string> List(const std::string& directory) const;  // names in directory order
     std::vector<FileInfo> Entries(const std::string& directory) const;  // each in full, in the same order
-    uint16_t FreeClusters(char letter) const;
+    uint32_t FreeClusters(char letter) const;
     int OpenHandles() const;
     int HandlesLeftOpen() const { return handlesLeftOpen_; }  // by the program that ended last
     // Every call of a service (AH) with the name it concerned, in order.
@@ -122,6 +128,7 @@ private:
     struct Fault;
     struct Resolved;
 
+    static FileInfo InfoOf(const Node& node);
     Resolved Resolve(const std::string& name, bool forCreate) const;
     Drive* DriveOf(char letter);
     const Drive* DriveOf(char letter) const;
@@ -152,6 +159,7 @@ private:
     void TrueName(platform::Registers& r);
     void OpenDevice(const std::string& device, uint8_t access, platform::Registers& r);
     void FreeSpace(platform::Registers& r);
+    void ExtendedFreeSpace(platform::Registers& r);
     void CurrentDirectory(platform::Registers& r);
     void Removable(platform::Registers& r);
     void ChangeDirectory(platform::Registers& r);

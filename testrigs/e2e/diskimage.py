@@ -17,13 +17,36 @@ import tempfile
 READ_ONLY, HIDDEN, SYSTEM, LABEL, DIRECTORY, ARCHIVE = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
 ATTRIBUTE_LETTERS = {"R": READ_ONLY, "H": HIDDEN, "S": SYSTEM, "A": ARCHIVE}
 FLOPPY_KB = {"floppy360": 360, "floppy720": 720, "floppy1200": 1200, "floppy1440": 1440, "floppy2880": 2880}
-KINDS = (*FLOPPY_KB, "hd", "folder")
+KINDS = (*FLOPPY_KB, "hd", "fat32", "folder")
 HD_HEADS, HD_SECTORS = 16, 63          # the usual translated geometry
 HD_START = HD_SECTORS                  # the partition begins on head 1
 SECTOR = 512
 FILLER = "FILL{:04d}"                  # the empty files of a full root directory
 DEFAULT_TIME = "2024-01-01 12:00:00"   # of entries without one, the label and the fillers
 MTOOLS_ENV = dict(os.environ, MTOOLS_NO_VFAT="1", MTOOLS_SKIP_CHECK="1", TZ="UTC0")
+FAT32_START = 2048                     # sectors before a FAT32 disk's partition, 1 MB
+BIG = 16 << 20                         # bytes of a file held as a count, not as bytes
+
+
+class Zeros:
+    """A file's content of `size` zero bytes, held as the count: a sparse host
+    file on the way in (so that a file of gigabytes copies in seconds)."""
+
+    def __init__(self, size):
+        self.size = size
+
+    def __len__(self):
+        return self.size
+
+    def __eq__(self, other):
+        return isinstance(other, Zeros) and other.size == self.size
+
+
+class Unread(Zeros):
+    """A big file read back: its size only."""
+
+    def __eq__(self, other):
+        return False
 
 
 @dataclasses.dataclass
@@ -43,8 +66,12 @@ class Disk:
     serial: int = 0x12345678
     free: int = None          # bytes left free; None: whatever the files leave
     root_full: bool = False
-    megabytes: int = 20       # hd only
+    megabytes: int = 20       # hd and fat32 only
     write_protected: bool = False  # a diskette with its tab open: every write meets a critical error
+
+    def __post_init__(self):
+        if self.kind == "fat32" and self.megabytes == 20:
+            self.megabytes = 4200
 
     @property
     def drive(self):
@@ -88,6 +115,9 @@ def _stage(entries, root):
         path.parent.mkdir(parents=True, exist_ok=True)
         if entry.data is None:
             path.mkdir(exist_ok=True)
+        elif isinstance(entry.data, Zeros):
+            with open(path, "wb") as file:
+                file.truncate(entry.data.size)
         else:
             path.write_bytes(entry.data)
     # Deepest first: filling a directory changes its time.
@@ -127,6 +157,9 @@ def build(disk, target):
     if disk.kind == "folder":
         target.mkdir()
         _stage(entries, target)
+        return
+    if disk.kind == "fat32":
+        _build_fat32(disk, target, entries)
         return
     image = str(target)
     labelled = ["-v", disk.label] if disk.label else []
@@ -178,6 +211,29 @@ def build(disk, target):
     volume.save(target)
 
 
+def _build_fat32(disk, target, entries):
+    """A partitioned disk, sparse on the host, with one FAT32 partition from
+    its second megabyte: sfdisk, mkfs.fat and mtools at the offset."""
+    with open(target, "wb") as file:
+        file.truncate(disk.megabytes << 20)
+    subprocess.run(["sfdisk", "--quiet", str(target)], input=f"start={FAT32_START}, type=c, bootable\n",
+                   text=True, check=True, capture_output=True)
+    labelled = ["-n", disk.label] if disk.label else []
+    subprocess.run(["mkfs.fat", "-F", "32", f"--offset={FAT32_START}", "-i", f"{disk.serial:08X}", *labelled,
+                    str(target), str(((disk.megabytes << 20) - FAT32_START * SECTOR) // 1024)],
+                   check=True, capture_output=True, env=MTOOLS_ENV)
+    image = f"{target}@@{FAT32_START * SECTOR}"
+    with tempfile.TemporaryDirectory() as work:
+        stage = pathlib.Path(work)
+        _stage(entries, stage)
+        tops = sorted(str(p) for p in stage.iterdir())
+        if tops:
+            _mtools("mcopy", "-s", "-m", "-i", image, *tops, "::")
+    for entry in entries:
+        flags = [("+" if entry.attr & bit else "-") + letter.lower() for letter, bit in ATTRIBUTE_LETTERS.items()]
+        _mtools("mattrib", "-i", image, *flags, "::" + entry.name.replace("\\", "/"))
+
+
 def read(disk, target):
     """What is on the disk now: {name: Entry} and, under None, the volume label's
     name (or None)."""
@@ -191,6 +247,8 @@ def read(disk, target):
             found[name] = Entry(name, None if path.is_dir() else path.read_bytes(),
                                 0 if path.is_dir() else ARCHIVE, date, time)
         return found
+    if disk.kind == "fat32":
+        return Fat32(target, FAT32_START * SECTOR).tree()
     return volume(disk, target).tree()
 
 
@@ -349,3 +407,64 @@ class Volume:
                  + struct.pack("<II", HD_START, last + 1 - HD_START))
         self.image[0x1BE:0x1CE] = entry
         self.image[510:512] = b"\x55\xaa"
+
+
+class Fat32:
+    """A FAT32 partition of an image read back in place: the image may be
+    gigabytes, so only the sectors looked at are read."""
+
+    def __init__(self, image, base):
+        self.file = open(image, "rb")
+        self.base = base
+        boot = self._read(base, 512)
+        self.sector, self.per_cluster, reserved, self.fats = struct.unpack_from("<HBHB", boot, 11)
+        self.fat_sectors, self.root = struct.unpack_from("<I4xI", boot, 36)
+        self.fat_at = base + reserved * self.sector
+        self.data_at = self.fat_at + self.fats * self.fat_sectors * self.sector
+
+    def _read(self, at, count):
+        self.file.seek(at)
+        return self.file.read(count)
+
+    def chain(self, cluster):
+        while 2 <= cluster < 0x0FFFFFF8:
+            yield cluster
+            cluster = struct.unpack("<I", self._read(self.fat_at + 4 * cluster, 4))[0] & 0x0FFFFFFF
+
+    def _cluster(self, cluster):
+        size = self.per_cluster * self.sector
+        return self._read(self.data_at + (cluster - 2) * size, size)
+
+    def tree(self):
+        found = {None: None}
+
+        def walk(cluster, prefix):
+            data = b"".join(self._cluster(c) for c in self.chain(cluster))
+            for at in range(0, len(data), 32):
+                raw = data[at:at + 32]
+                if raw[0] == 0:
+                    break
+                attr = raw[11]
+                if raw[0] == 0xE5 or attr == 0x0F:
+                    continue
+                stem, extension = raw[:8].decode("cp437").rstrip(), raw[8:11].decode("cp437").rstrip()
+                high, time, date, low, size = struct.unpack_from("<HHHHI", raw, 20)
+                if attr & LABEL:
+                    found[None] = raw[:11].decode("cp437").rstrip()
+                    continue
+                name = stem + ("." + extension if extension else "")
+                if name in (".", ".."):
+                    continue
+                path, start = prefix + name, high << 16 | low
+                if attr & DIRECTORY:
+                    found[path] = Entry(path, None, attr & ~DIRECTORY, date, time)
+                    walk(start, path + "\\")
+                elif size > BIG:
+                    found[path] = Entry(path, Unread(size), attr, date, time)
+                else:
+                    content = b"".join(self._cluster(c) for c in self.chain(start))
+                    found[path] = Entry(path, content[:size], attr, date, time)
+
+        walk(self.root, "")
+        self.file.close()
+        return found

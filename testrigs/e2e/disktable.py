@@ -112,6 +112,10 @@ def _content(raw):
         return _text(raw["bytes"], "bytes", False)
     if "size" in raw:
         size = _size(raw)
+        if size > diskimage.BIG:
+            if raw.get("fill") != 0:
+                raise ValueError("a file of more than 16 MB is all zeros: give fill = 0")
+            return diskimage.Zeros(size)
         pattern = _fill(raw) if "fill" in raw else bytes(range(COUNTING))
         return (pattern * (size // len(pattern) + 1))[:size]
     return b""
@@ -145,9 +149,12 @@ def make_disk(raw, raw_files):
         disk.free = raw["free"]
     disk.root_full = raw.get("root_full") is True
     if "megabytes" in raw:
-        if kind != "hd" or type(raw["megabytes"]) is not int or not 1 <= raw["megabytes"] <= 500:
-            raise ValueError("megabytes (1-500) is for an hd")
+        most = {"hd": (1, 500), "fat32": (300, 65536)}.get(kind)
+        if most is None or type(raw["megabytes"]) is not int or not most[0] <= raw["megabytes"] <= most[1]:
+            raise ValueError("megabytes (1-500) is for an hd, (300-65536) for a fat32 disk")
         disk.megabytes = raw["megabytes"]
+    if kind == "fat32" and set(raw) & {"free", "full", "root_full"}:
+        raise ValueError("a fat32 disk has no " + ", ".join(sorted(set(raw) & {"free", "full", "root_full"})))
     if "write_protected" in raw:
         if kind not in diskimage.FLOPPY_KB or type(raw["write_protected"]) is not bool:
             raise ValueError("write_protected (true or false) is for a diskette")
@@ -237,7 +244,12 @@ def differences(expected, found):
         is_directory = entry.data is None
         if check.directory is not None and check.directory != is_directory:
             problems.append("is a directory" if is_directory else "is a file")
-        if not is_directory:
+        if not is_directory and isinstance(entry.data, diskimage.Zeros):
+            if check.size is not None and len(entry.data) != check.size:
+                problems.append(f"{len(entry.data)} bytes, expected {check.size}")
+            if check.data is not None or check.fill is not None:
+                problems.append("a file of more than 16 MB: only its size is looked at")
+        elif not is_directory:
             if check.data is not None and entry.data != check.data:
                 at = next((i for i, (a, b) in enumerate(zip(entry.data, check.data)) if a != b),
                           min(len(entry.data), len(check.data)))

@@ -153,6 +153,8 @@ def make_case(where, raw, tables, attributes=None):
     default = list(MACHINES)
     if isinstance(raw.get("disk"), dict) and raw["disk"].get("kind") == "folder":
         default = ["dosbox"]
+    if isinstance(raw.get("disk"), dict) and raw["disk"].get("kind") == "fat32":
+        default = ["freedos"]
     if "screen" in raw:
         default = [m for m in default if m != "dosbox"]
     if "config" in raw or "steps" in raw:
@@ -251,6 +253,9 @@ def _rig_keys(raw, job, refuse):
         if job.disk.kind == "folder":
             refuse("freedos", "mount a host folder")
             refuse("vpc", "mount a host folder")
+        if job.disk.kind == "fat32":
+            refuse("dosbox", "mount a FAT32 disk")
+            refuse("vpc", "take a FAT32 disk (the host tests model one)")
         if "serial" in raw["disk"]:
             refuse("vpc", "give a disk a serial number")
         if job.disk.write_protected:

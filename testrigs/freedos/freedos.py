@@ -137,8 +137,10 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
             command += ["-drive", f"file={data},format=raw,if=none,id=data",
                         "-device", f"ide-hd,drive=data,cyls={cylinders},heads={diskimage.HD_HEADS},"
                                    f"secs={diskimage.HD_SECTORS}"]
+        if disk is not None and disk.kind == "fat32":  # LBA, QEMU's own geometry
+            command += ["-drive", f"file={data},format=raw,if=none,id=data", "-device", "ide-hd,drive=data"]
         # Without a data diskette, drive B: is empty: a real critical error on demand.
-        media = f",file={data},format=raw" if data and disk.kind != "hd" else ""
+        media = f",file={data},format=raw" if data and disk.kind in diskimage.FLOPPY_KB else ""
         if media and disk.write_protected:
             media += ",readonly=on"  # the drive reports the diskette write-protected
         if diskette is not None:

@@ -699,6 +699,79 @@ TEST_F(MirrixTest, AFileThatWontFitIsPassedOverOrAskedAbout) {
                         "Bypassed C:\\SRC\\BIG.DAT\r\n");
 }
 
+// A FAT32 drive D: of 5.7 GB. Sizes of 2 GB and more are no negative
+// numbers, and the free space is the true one: FAT32's call, where DOS has
+// it, since the older one stops at 2 GB.
+class MirrixBigFileTest : public MirrixTest {
+protected:
+    MirrixBigFileTest() {
+        vpc::DriveSetup fat32;
+        fat32.sectorsPerCluster = 8;
+        fat32.totalClusters = 1400000;
+        machine.Files().AddDrive('D', fat32);
+        machine.Files().AddDirectory("D:\\OUT");
+    }
+    static constexpr uint32_t kHuge = 2300000001u, kHuger = 3500000000u;
+};
+
+TEST_F(MirrixBigFileTest, A2GbFileIsCheckedAgainstTheTrueFreeSpaceAndWontFitAtOnceWhereItDoesNot) {
+    const uint32_t kCluster = 4096;
+    const struct {
+        const char* what;
+        uint8_t dosMajor, dosMinor;
+        uint32_t freeBytes;
+        bool copied;
+    } cases[] = {
+        {"1.98 GB free, FAT32's call", 7, 10, 2126008320u, false},
+        {"3 GB free, FAT32's call", 7, 10, 3221225472u, true},
+        // The older call is all such a DOS has: it says 2 GB.
+        {"3 GB free, the older call", 6, 22, 3221225472u, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.SetDosVersion(c.dosMajor, c.dosMinor);
+        vpc::FileSystem& files = machine.Files();
+        if (files.Exists("D:\\OUT\\HUGE.DAT")) files.Remove("D:\\OUT\\HUGE.DAT");
+        files.AddBigFile("D:\\HUGE.DAT", kHuge, kArchive, kNew);
+        files.SetFreeClusters('D', c.freeBytes / kCluster);
+        size_t callsBefore = files.Calls().size();
+        EXPECT_EQ(Mirrix("D:\\HUGE.DAT D:\\OUT\\"), c.copied ? 1 : 0);
+        if (c.copied) {
+            EXPECT_EQ(Output(), "Copying D:\\HUGE.DAT to D:\\OUT\\HUGE.DAT\r\n");
+            EXPECT_EQ(files.Info("D:\\OUT\\HUGE.DAT").size, kHuge);
+            continue;
+        }
+        EXPECT_EQ(Output(), "Copying D:\\HUGE.DAT to D:\\OUT\\HUGE.DAT\r\nFile won't fit on destination - ");
+        EXPECT_EQ(files.List("D:\\OUT"), std::vector<std::string>{});
+        for (size_t i = callsBefore; i < files.Calls().size(); ++i)
+            EXPECT_NE(files.Calls()[i].first, dos::kCreate) << "nothing is written where it cannot fit";
+    }
+}
+
+TEST_F(MirrixBigFileTest, SizesOf2GbAndMoreSortAndDecideAsTheLargest) {
+    vpc::FileSystem& files = machine.Files();
+    files.AddDirectory("D:\\SRC");
+    files.AddBigFile("D:\\SRC\\A.DAT", kHuger, kArchive, kNew);
+    files.AddBigFile("D:\\SRC\\B.DAT", kHuge, kArchive, kNew);
+    files.AddFile("D:\\SRC\\C.DAT", std::string(1000, 'c'), kArchive, kNew);
+    EXPECT_EQ(Mirrix("D:\\SRC\\*.DAT D:\\OUT /TEST /SORT:SIZE"), 0);
+    EXPECT_EQ(Output(), kTestBanner +
+                            "Copying D:\\SRC\\C.DAT to D:\\OUT\\C.DAT\r\n(Copied because input file is newer)\r\n"
+                            "Copying D:\\SRC\\B.DAT to D:\\OUT\\B.DAT\r\n(Copied because input file is newer)\r\n"
+                            "Copying D:\\SRC\\A.DAT to D:\\OUT\\A.DAT\r\n(Copied because input file is newer)\r\n");
+    // /S: the same stamps; the larger output is copied over.
+    files.AddBigFile("D:\\OUT\\A.DAT", kHuge, kArchive, kNew);   // smaller than its input
+    files.AddBigFile("D:\\OUT\\B.DAT", kHuger, kArchive, kNew);  // larger
+    files.AddBigFile("D:\\OUT\\C.DAT", kHuge, kArchive, kNew);   // larger
+    EXPECT_EQ(Mirrix("D:\\SRC\\*.DAT D:\\OUT /TEST /S"), 0);
+    EXPECT_EQ(Output(), kTestBanner +
+                            "(D:\\SRC\\A.DAT skipped because no match on criteria)\r\n"
+                            "Updating D:\\SRC\\B.DAT to D:\\OUT\\B.DAT\r\n"
+                            "(Copied because dates match and output size larger)\r\n"
+                            "Updating D:\\SRC\\C.DAT to D:\\OUT\\C.DAT\r\n"
+                            "(Copied because dates match and output size larger)\r\n");
+}
+
 TEST_F(MirrixTest, AbortAtTheRecoveryQuestionEndsWith99AndKeepsWhatWasCopied) {
     Source("A.DAT", "a");
     Source("B.DAT", "b");

@@ -190,6 +190,21 @@ TEST_F(ShredixTest, EveryByteIsOverwrittenAndNoneBeyondTheEnd) {
     }
 }
 
+// Sizes are unsigned 32-bit: a file of 2 GB and more on a FAT32 drive is
+// overwritten to its last byte like any other.
+TEST_F(ShredixTest, AFileOfMoreThan2GbIsOverwrittenToItsLastByte) {
+    vpc::DriveSetup fat32;
+    fat32.sectorsPerCluster = 8;
+    fat32.totalClusters = 1100000;
+    machine.Files().AddDrive('D', fat32);
+    const uint32_t size = 2147483649u;  // 2^31 + 1: one write of a byte at the end
+    machine.Files().AddBigFile("D:\\BIG.DAT", size);
+    EXPECT_EQ(RunProgram(Main_SHREDIX, " D:\\BIG.DAT /NC /ND"), 0);
+    EXPECT_EQ(Output(), kBanner + "Wiping file \"D:\\BIG.DAT\"\r\nFile wiped\r\n");
+    EXPECT_EQ(machine.Files().Info("D:\\BIG.DAT").size, size);
+    EXPECT_EQ(Count(kWrite, "BIG.DAT"), 2097153);
+}
+
 TEST_F(ShredixTest, AnEmptyFileIsErasedWithoutAWrite) {
     machine.Files().AddFile("C:\\EMPTY", "");
     EXPECT_EQ(RunProgram(Main_SHREDIX, " empty /nc"), 0);

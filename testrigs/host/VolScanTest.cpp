@@ -15,7 +15,7 @@ std::string Text(const ShortStr& s) { return std::string(s.Chars(), s.Length());
 
 TEST(VolScanFigures, GroupThousandsFillsElevenCharactersAndGrowsPastThem) {
     const struct {
-        uint32_t x;
+        uint64_t x;
         const char* text;
     } cases[] = {
         {0, "          0"},
@@ -27,6 +27,8 @@ TEST(VolScanFigures, GroupThousandsFillsElevenCharactersAndGrowsPastThem) {
         {999999999, "999,999,999"},
         {1073741824, "1,073,741,824"},
         {4294967295u, "4,294,967,295"},
+        {4394344448u, "4,394,344,448"},
+        {17592186044415u, "17,592,186,044,415"},  // 2^44 - 1: FAT32's most
     };
     for (const auto& c : cases) EXPECT_EQ(Text(volscan::GroupThousands(c.x)), c.text) << c.x;
 }
@@ -34,7 +36,7 @@ TEST(VolScanFigures, GroupThousandsFillsElevenCharactersAndGrowsPastThem) {
 // A tenth's half goes up: 0.25K reads 0.3K, where C's printf would say 0.2.
 TEST(VolScanFigures, SizeKOrMSwitchesToMAbove1024KAndRoundsHalvesUp) {
     const struct {
-        uint32_t bytes;
+        uint64_t bytes;
         const char* text;
     } cases[] = {
         {0, "   0.0K"},
@@ -50,13 +52,15 @@ TEST(VolScanFigures, SizeKOrMSwitchesToMAbove1024KAndRoundsHalvesUp) {
         {2359296, "   2.3M"},  // 2.25M exactly
         {21309440, "  20.3M"},
         {4294967295u, "4096.0M"},
+        {4394344448u, "4190.8M"},
+        {17592186044416u, "16777216.0M"},
     };
     for (const auto& c : cases) EXPECT_EQ(Text(volscan::SizeKOrM(c.bytes)), c.text) << c.bytes;
 }
 
 TEST(VolScanFigures, PercentOfTotalHasOneDecimalInFiveCharacters) {
     const struct {
-        uint32_t x, total;
+        uint64_t x, total;
         const char* text;
     } cases[] = {
         {100, 100, " [100.0%]"},
@@ -70,6 +74,8 @@ TEST(VolScanFigures, PercentOfTotalHasOneDecimalInFiveCharacters) {
         {1999, 2000, " [100.0%]"},  // 99.95 exactly
         {2147483648u, 4294967295u, " [ 50.0%]"},
         {4294967295u, 4294967295u, " [100.0%]"},
+        {2300010496u, 4394344448u, " [ 52.3%]"},
+        {4294967296u, 8589934593u, " [ 50.0%]"},  // 49.99999... of a total past 2^33
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(volscan::PercentOfTotal(c.x, c.total)), c.text) << c.x << " of " << c.total;
@@ -77,8 +83,8 @@ TEST(VolScanFigures, PercentOfTotalHasOneDecimalInFiveCharacters) {
 
 TEST(VolScanFigures, BackupMediaAreCountedUpFromTheExactQuotient) {
     const struct {
-        uint32_t usedBytes;
-        uint32_t needed[5];  // 360K, 1.2M, 1.4M, 40M, 60M
+        uint64_t usedBytes;
+        uint64_t needed[5];  // 360K, 1.2M, 1.4M, 40M, 60M
     } cases[] = {
         {0, {0, 0, 0, 0, 0}},
         {368640, {1, 1, 1, 1, 1}},
@@ -91,6 +97,8 @@ TEST(VolScanFigures, BackupMediaAreCountedUpFromTheExactQuotient) {
         {62914560, {171, 50, 42, 2, 1}},
         {62914561, {171, 51, 42, 2, 2}},
         {4294967295u, {11651, 3414, 2845, 103, 69}},
+        {2300010496u, {6240, 1828, 1524, 55, 37}},
+        {17592186044416u, {47721859, 13981014, 11650845, 419431, 279621}},
     };
     for (const auto& c : cases)
         for (int medium = 0; medium < 5; ++medium)
@@ -183,6 +191,62 @@ TEST_F(VolScanTest, ADiskOfTwoGigabytesKeepsEveryDigitAndRoundsItsHalvesUp) {
                        "Available bytes:            2,097,152,000 - 2000.0M [ 98.5%]\r\n"),
               std::string::npos)
         << out;
+}
+
+// The older call stops at 65,535 clusters and 2 GB (as FreeDOS answers it:
+// 65,525 of 32 KB); where DOS has FAT32's call the report is true.
+TEST_F(VolScanTest, AFat32DiskOfFourGigabytesIsShownWholeWhereDosHasFat32sCallAndCappedWhereNot) {
+    vpc::DriveSetup fat32;
+    fat32.sectorsPerCluster = 8;
+    fat32.totalClusters = 1072837;
+    machine.Files().AddDrive('D', fat32);
+    machine.Files().AddBigFile("D:\\HUGE.DAT", 2300000001u);
+    const struct {
+        uint8_t dosMajor, dosMinor;
+        const char* figures;
+    } cases[] = {
+        {7, 10,
+         "Total bytes per sector:             512\r\n"
+         "Total sectors per cluster:            8\r\n"
+         "Total bytes per cluster:          4,096\r\n"
+         "\r\n"
+         "Total clusters:               1,072,837\r\n"
+         "Used clusters:                  561,524\r\n"
+         "Available clusters:             511,313\r\n"
+         "\r\n"
+         "Total bytes:                4,394,340,352 - 4190.8M [100.0%]\r\n"
+         "Used bytes:                 2,300,002,304 - 2193.5M [ 52.3%]\r\n"
+         "Available bytes:            2,094,338,048 - 1997.3M [ 47.7%]\r\n"
+         "\r\n"
+         "360K backup disks required:        6,240 (estimated)\r\n"
+         "1.2M backup disks required:        1,828 (estimated)\r\n"
+         "1.4M backup disks required:        1,524 (estimated)\r\n"
+         "40M backup tapes required:            55 (estimated)\r\n"
+         "60M backup tapes required:            37 (estimated)\r\n"},
+        {6, 22,
+         "Total bytes per sector:             512\r\n"
+         "Total sectors per cluster:           64\r\n"
+         "Total bytes per cluster:         32,768\r\n"
+         "\r\n"
+         "Total clusters:                  65,525\r\n"
+         "Used clusters:                    1,611\r\n"
+         "Available clusters:              63,914\r\n"
+         "\r\n"
+         "Total bytes:                2,147,123,200 - 2047.7M [100.0%]\r\n"
+         "Used bytes:                  52,789,248 -   50.3M [  2.5%]\r\n"
+         "Available bytes:            2,094,333,952 - 1997.3M [ 97.5%]\r\n"
+         "\r\n"
+         "360K backup disks required:          144 (estimated)\r\n"
+         "1.2M backup disks required:           42 (estimated)\r\n"
+         "1.4M backup disks required:           35 (estimated)\r\n"
+         "40M backup tapes required:             2 (estimated)\r\n"
+         "60M backup tapes required:             1 (estimated)\r\n"},
+    };
+    for (const auto& c : cases) {
+        machine.SetDosVersion(c.dosMajor, c.dosMinor);
+        EXPECT_EQ(Run(" D:"), std::string("Allocation information for fixed drive D:\r\n") + c.figures + "\r\n")
+            << "DOS " << int(c.dosMajor) << "." << int(c.dosMinor);
+    }
 }
 
 TEST_F(VolScanTest, TheHeadingNamesTheKindAndTheDrive) {

@@ -13,7 +13,7 @@ bool CopyDone;
 
 namespace {
 
-int32_t InSize, OutSize;
+uint32_t InSize, OutSize;  // up to 4 GB - 1
 uint8_t OutAttributes;
 ShortStr CopyReason;
 DestinationFound outputFound;  // what the lookup saw under OutName, for the copy
@@ -104,7 +104,7 @@ StampNumbers AFileThere(uint8_t attributes, uint32_t size, uint32_t time) {
     outputFound = DestinationFound::AFile;
     OutExists = true;
     OutAttributes = attributes;
-    OutSize = int32_t(size);
+    OutSize = size;
     return Unpack(int32_t(time));
 }
 
@@ -165,8 +165,10 @@ void CopyStep() {
     if (OptFlag) FlagOutput("SRW");
     CopyDone = false;
     while (!OptTest && !CopyDone) {
-        int32_t room = dosfile::FreeSpace(uint8_t(OutName[1] - 'A' + 1));
-        if (room < InSize) {
+        // The true free space: FAT32's call where DOS has it, since the older
+        // one stops at 2 GB. A drive DOS does not know never has room.
+        dosfile::DriveSpace space;
+        if (!dosfile::GetDriveSpace(uint8_t(OutName[1] - 'A' + 1), space) || space.AvailBytes() < InSize) {
             SearchAfterAll();
             ConWrite("File won't fit on destination - ");
             AskRecovery();

@@ -20,7 +20,7 @@ struct EntryRecord {
     uint16_t names;
     uint8_t attributes;
     int32_t time;
-    int32_t size;
+    uint32_t size;  // a file of 2 GB or more is no negative size
 } __attribute__((packed));
 static_assert(kFarRecordOffset + sizeof(EntryRecord) <= pc::memory::kParagraphBytes, "an entry fills one paragraph");
 
@@ -77,7 +77,7 @@ bool Append(const ShortStr& name, const ShortStr& ext, const dosfile::FindRecord
                       platform::AddressOf(&ext), uint16_t(ext.Length() + 1));
     uint16_t previous = entries.last;
     uint16_t entry = FarListAppend(entries, sizeof(EntryRecord));
-    WriteRecord(entry, EntryRecord{previous, names.segment, found.attributes, int32_t(found.time), int32_t(found.size)});
+    WriteRecord(entry, EntryRecord{previous, names.segment, found.attributes, int32_t(found.time), found.size});
     ++count;
     return true;
 }
@@ -180,7 +180,7 @@ int32_t FileListTime(int16_t i) {
     return entry == 0 ? 0 : ReadRecord(entry).time;
 }
 
-int32_t FileListSize(int16_t i) {
+uint32_t FileListSize(int16_t i) {
     uint16_t entry = Seek(i);
     return entry == 0 ? 0 : ReadRecord(entry).size;
 }

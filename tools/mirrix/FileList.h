@@ -15,6 +15,6 @@ bool FileListBuild(const ShortStr& filespec, uint8_t attributes);
 int16_t FileListCount();
 ShortStr FileListName(int16_t i);
 int32_t FileListTime(int16_t i);
-int32_t FileListSize(int16_t i);
+uint32_t FileListSize(int16_t i);  // up to 4 GB - 1: unsigned
 uint8_t FileListAttr(int16_t i);
 void FileListSort(SortKey key);

@@ -7,16 +7,17 @@ constexpr uint32_t kKilobyte = 1024;
 constexpr uint32_t kMegabyte = 1024 * kKilobyte;
 
 // Halves go up, away from zero, as the suite's Round does.
-uint32_t RoundToNearest(const Ratio& x) {
+uint64_t RoundToNearest(const Ratio& x) {
     return x.whole + (x.remainder >= x.divisor - x.remainder ? 1 : 0);
 }
 
-ShortStr Digits(uint32_t x) {
-    char reversed[10];
+ShortStr Digits(uint64_t x) {
+    char reversed[20];
     uint8_t count = 0;
     do {
-        reversed[count++] = char('0' + x % 10);
-        x /= 10;
+        Ratio tenth = Divide(x, 1, 10);
+        reversed[count++] = char('0' + tenth.remainder);
+        x = tenth.whole;
     } while (x != 0);
     ShortStr text;
     while (count != 0) text.Append(reversed[--count]);
@@ -29,27 +30,24 @@ ShortStr PadLeft(const ShortStr& text, uint8_t width) {
     return padded.Append(text);
 }
 
-ShortStr OneDecimal(uint32_t tenths, uint8_t width) {
-    ShortStr text = Digits(tenths / 10);
-    text.Append('.').Append(char('0' + tenths % 10));
+ShortStr OneDecimal(uint64_t tenths, uint8_t width) {
+    Ratio units = Divide(tenths, 1, 10);
+    ShortStr text = Digits(units.whole);
+    text.Append('.').Append(char('0' + units.remainder));
     return PadLeft(text, width);
 }
 
 }  // namespace
 
-Ratio Divide(uint32_t a, uint32_t b, uint32_t divisor) {
-    unsigned long long product = static_cast<unsigned long long>(a) * b;
+Ratio Divide(uint64_t a, uint32_t b, uint64_t divisor) {
     // Long division a bit at a time keeps the helpers of a 64-bit division
-    // out of the DOS build. A whole part below 2^32 means high < divisor.
-    uint32_t remainder = uint32_t(product >> 32);
-    uint32_t low = uint32_t(product);
-    uint32_t whole = 0;
-    for (uint8_t bit = 0; bit < 32; ++bit) {
-        bool carry = (remainder >> 31) != 0;
-        remainder = remainder << 1 | low >> 31;
+    // out of the DOS build, which has no library of the compiler's.
+    uint64_t low = a * b, remainder = 0, whole = 0;
+    for (uint8_t bit = 0; bit < 64; ++bit) {
+        remainder = remainder << 1 | low >> 63;
         low <<= 1;
         whole <<= 1;
-        if (carry || remainder >= divisor) {
+        if (remainder >= divisor) {
             remainder -= divisor;
             whole |= 1;
         }
@@ -57,9 +55,9 @@ Ratio Divide(uint32_t a, uint32_t b, uint32_t divisor) {
     return Ratio{whole, remainder, divisor};
 }
 
-uint32_t RoundUp(const Ratio& x) { return x.whole + (x.remainder != 0 ? 1 : 0); }
+uint64_t RoundUp(const Ratio& x) { return x.whole + (x.remainder != 0 ? 1 : 0); }
 
-ShortStr GroupThousands(uint32_t x) {
+ShortStr GroupThousands(uint64_t x) {
     ShortStr digits = Digits(x);
     ShortStr grouped;
     for (uint8_t i = 1; i <= digits.Length(); ++i) {
@@ -69,14 +67,14 @@ ShortStr GroupThousands(uint32_t x) {
     return PadLeft(grouped, 11);
 }
 
-ShortStr SizeKOrM(uint32_t bytes) {
+ShortStr SizeKOrM(uint64_t bytes) {
     bool megabytes = bytes > kMegabyte;
     ShortStr text = OneDecimal(RoundToNearest(Divide(bytes, 10, megabytes ? kMegabyte : kKilobyte)), 6);
     return text.Append(megabytes ? 'M' : 'K');
 }
 
-ShortStr PercentOfTotal(uint32_t x, uint32_t total) {
-    uint32_t tenths = total == 0 ? 0 : RoundToNearest(Divide(x, 1000, total));
+ShortStr PercentOfTotal(uint64_t x, uint64_t total) {
+    uint64_t tenths = total == 0 ? 0 : RoundToNearest(Divide(x, 1000, total));
     return ShortStr(" [").Append(OneDecimal(tenths, 5)).Append("%]");
 }
 
@@ -88,7 +86,7 @@ const BackupMedium kBackupMedia[kBackupMediaCount] = {
     {"60M backup tapes required:   ", 60 * kMegabyte, 1},
 };
 
-uint32_t MediaNeeded(uint32_t usedBytes, const BackupMedium& medium) {
+uint64_t MediaNeeded(uint64_t usedBytes, const BackupMedium& medium) {
     return RoundUp(Divide(usedBytes, medium.media, medium.bytes));
 }
 

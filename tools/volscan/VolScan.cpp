@@ -2,6 +2,7 @@
 // diskettes or tapes a backup of its used space fills. Exit code 0 always.
 #include "base/Version.h"
 #include "common/ConOut.h"
+#include "common/DosFile.h"
 #include "common/DosVer.h"
 #include "common/ToolFrame.h"
 #include "platform/Pc.h"
@@ -16,19 +17,19 @@ namespace {
 
 constexpr char Banner[] = "Velquor - VolScan - Version " VELQUOR_VERSION;
 
+// FAT32 counts clusters past 16 bits and bytes past 32.
 struct DriveFigures {
     bool KindKnown;
     bool Removable;
-    uint16_t SectorsPerCluster;
-    uint16_t AvailClusters;
-    uint16_t BytesPerSector;
-    uint16_t TotalClusters;
-    uint16_t UsedClusters;
-    // Unsigned: a drive of 2 GB or more still shows its figures.
+    uint32_t SectorsPerCluster;
+    uint32_t AvailClusters;
+    uint32_t BytesPerSector;
+    uint32_t TotalClusters;
+    uint32_t UsedClusters;
     uint32_t BytesPerCluster;
-    uint32_t TotalBytes;
-    uint32_t AvailBytes;
-    uint32_t UsedBytes;
+    uint64_t TotalBytes;
+    uint64_t AvailBytes;
+    uint64_t UsedBytes;
 };
 
 DriveFigures Drive;
@@ -63,21 +64,18 @@ bool DriveInfoRead(uint16_t drive) {
         Drive.Removable = registers.ax == pc::dos::kIoctlRemovable;
     }
 
-    registers = platform::Registers{};
-    registers.setAh(pc::dos::kGetFreeSpace);
-    registers.dx = drive;
-    platform::CallInterrupt(pc::interrupt::kDos, registers);
     // A critical error (no diskette) ends up here too: the run time's handler
     // fails the call instead of asking the user.
-    if (registers.ax == pc::dos::kFreeSpaceFailed) return false;
-    Drive.SectorsPerCluster = registers.ax;
-    Drive.AvailClusters = registers.bx;
-    Drive.BytesPerSector = registers.cx;
-    Drive.TotalClusters = registers.dx;
-    Drive.UsedClusters = uint16_t(Drive.TotalClusters - Drive.AvailClusters);
-    Drive.BytesPerCluster = uint32_t(Drive.SectorsPerCluster) * Drive.BytesPerSector;
-    Drive.TotalBytes = Drive.TotalClusters * Drive.BytesPerCluster;
-    Drive.AvailBytes = Drive.AvailClusters * Drive.BytesPerCluster;
+    dosfile::DriveSpace space;
+    if (!dosfile::GetDriveSpace(uint8_t(drive), space)) return false;
+    Drive.SectorsPerCluster = space.sectorsPerCluster;
+    Drive.AvailClusters = space.availClusters;
+    Drive.BytesPerSector = space.bytesPerSector;
+    Drive.TotalClusters = space.totalClusters;
+    Drive.UsedClusters = Drive.TotalClusters - Drive.AvailClusters;
+    Drive.BytesPerCluster = space.ClusterBytes();
+    Drive.TotalBytes = uint64_t(Drive.TotalClusters) * Drive.BytesPerCluster;
+    Drive.AvailBytes = space.AvailBytes();
     Drive.UsedBytes = Drive.TotalBytes - Drive.AvailBytes;
     return true;
 }
@@ -91,7 +89,7 @@ ShortStr CurrentDriveText() {
 
 void CountLine(const char* label, uint32_t count) { ConWriteLn(ShortStr(label).Append(GroupThousands(count))); }
 
-void BytesLine(const char* label, uint32_t bytes) {
+void BytesLine(const char* label, uint64_t bytes) {
     ConWriteLn(ShortStr(label)
                    .Append(GroupThousands(bytes))
                    .Append(" - ")
