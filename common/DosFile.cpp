@@ -248,7 +248,7 @@ bool GetDriveSpace(uint8_t drive, DriveSpace& space) {
     registers = platform::Registers{};
     registers.setAh(kGetFreeSpace);
     registers.dx = drive;
-    Call(registers);
+    platform::CallInterrupt(pc::interrupt::kDos, registers);  // a failure is AX = FFFFh, not the carry
     if (registers.ax == kFreeSpaceFailed) return false;
     space = DriveSpace{registers.ax, registers.cx, registers.bx, registers.dx};
     return true;
