@@ -56,13 +56,7 @@ install:
     call keyword
     jc 1f
     movw %cx, countdown
-1:  movw $(DOS_GET_VECTOR << 8 | INT_DOS), %ax
-    int $INT_DOS
-    movw %bx, old21
-    movw %es, old21 + 2
-    movw $(DOS_SET_VECTOR << 8 | INT_DOS), %ax
-    movw $hook21, %dx
-    int $INT_DOS
+1:  hook_vector INT_DOS, hook21, old21
     stay_resident resident_end
 8:  movw $(DOS_TERMINATE << 8 | 1), %ax
     int $INT_DOS

@@ -31,18 +31,6 @@ hook2f:
 resident_end:
 
 install:
-    movw $(DOS_GET_VECTOR << 8 | INT_DOS_IDLE), %ax
-    int $INT_DOS
-    movw %bx, old28
-    movw %es, old28 + 2
-    movw $(DOS_GET_VECTOR << 8 | INT_MULTIPLEX), %ax
-    int $INT_DOS
-    movw %bx, old2f
-    movw %es, old2f + 2
-    movw $(DOS_SET_VECTOR << 8 | INT_DOS_IDLE), %ax
-    movw $hook28, %dx
-    int $INT_DOS
-    movw $(DOS_SET_VECTOR << 8 | INT_MULTIPLEX), %ax
-    movw $hook2f, %dx
-    int $INT_DOS
+    hook_vector INT_DOS_IDLE, hook28, old28
+    hook_vector INT_MULTIPLEX, hook2f, old2f
     stay_resident resident_end

@@ -98,20 +98,8 @@ install:
     movw %cs, %bx
     cmpw %ax, %bx
     jne 8f
-    movw $(DOS_GET_VECTOR << 8 | INT_KEYBOARD), %ax
-    int $INT_DOS
-    movw %bx, old16
-    movw %es, old16 + 2
-    movw $(DOS_GET_VECTOR << 8 | INT_DOS_IDLE), %ax
-    int $INT_DOS
-    movw %bx, old28
-    movw %es, old28 + 2
-    movw $(DOS_SET_VECTOR << 8 | INT_KEYBOARD), %ax
-    movw $hook16, %dx
-    int $INT_DOS
-    movw $(DOS_SET_VECTOR << 8 | INT_DOS_IDLE), %ax
-    movw $hook28, %dx
-    int $INT_DOS
+    hook_vector INT_KEYBOARD, hook16, old16
+    hook_vector INT_DOS_IDLE, hook28, old28
     stay_resident resident_end
 8:  movw $(DOS_TERMINATE << 8 | 0), %ax
     int $INT_DOS

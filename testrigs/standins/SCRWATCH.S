@@ -168,13 +168,7 @@ install:
     orw %bx, %ax
     jz 4f
     movb $1, mouse
-4:  movw $(DOS_GET_VECTOR << 8 | INT_KEYBOARD), %ax
-    int $INT_DOS
-    movw %bx, old16
-    movw %es, old16 + 2
-    movw $(DOS_SET_VECTOR << 8 | INT_KEYBOARD), %ax
-    movw $hook16, %dx
-    int $INT_DOS
+4:  hook_vector INT_KEYBOARD, hook16, old16
     stay_resident resident_end
 
 name: .asciz "S0000.TMP"
