@@ -256,6 +256,9 @@ bool ScrKeyPressed() {
     return (Bios(pc::interrupt::kKeyboard, pc::keyboard::kStatus << 8).flags & pc::flags::kZero) == 0;  // ZF clear: a key
 }
 
+// The BIOS's own wait for a key gives the processor back by itself
+// (SeaBIOS's and DOSBox's halt until an interrupt comes): the questions that
+// wait here need no release of their own.
 uint8_t ScrReadKey() {
     if (pendingScanCode != 0) {
         uint8_t scanCode = pendingScanCode;
