@@ -40,6 +40,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 sys.path.insert(0, str(HERE.parent / "freedos"))
 import freedos  # noqa: E402
 import monitor  # noqa: E402
+import steps  # noqa: E402
 from dosbatch import dos_text, standin_programs  # noqa: E402
 
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
@@ -129,7 +130,7 @@ def freedos_row(dist, wait, idle, seconds):
                 looked = [shown] if shown else ["READY", "A:\\>"]
                 deadline = time.monotonic() + 120
                 while True:
-                    screen = monitor.screen_text(watch.read_memory(monitor.SCREEN, monitor.SCREEN_BYTES))
+                    screen = "\n".join(steps.screen_rows(watch.read_memory(monitor.SCREEN, monitor.SCREEN_BYTES)))
                     if all(text in screen for text in looked):
                         break
                     if time.monotonic() > deadline:
