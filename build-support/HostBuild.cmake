@@ -20,6 +20,10 @@ include_directories(${CMAKE_SOURCE_DIR})
 # file and line. Then the check itself, on small trees.
 add_test(NAME layers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/layers.py ${CMAKE_SOURCE_DIR})
 add_test(NAME layers_check_test COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/layers_test.py)
+# Every PC number an assembly source writes again agrees with platform/Pc.h;
+# then the check itself, on copies of those sources.
+add_test(NAME pc_numbers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/pc_numbers.py ${CMAKE_SOURCE_DIR})
+add_test(NAME pc_numbers_check_test COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/build-support/pc_numbers_test.py)
 
 ExternalProject_Add(dos_tools
     SOURCE_DIR ${CMAKE_SOURCE_DIR}

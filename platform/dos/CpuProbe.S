@@ -11,7 +11,8 @@
 
 #undef i386  /* the preprocessor predefines it; the directive below needs the word */
 
-# PC numbers used here, as platform/Pc.h names them.
+# PC numbers used here, as platform/Pc.h names them (build-support/pc_numbers.py
+# checks each value against it).
         .set    INT_DOS, 0x21                   # interrupt::kDos
         .set    INT_SINGLE_STEP, 0x01           # interrupt::kSingleStep
         .set    DOS_SET_VECTOR, 0x25            # dos::kSetVector

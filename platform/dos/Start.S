@@ -7,7 +7,8 @@
 
 #undef i386  /* the preprocessor predefines it; the directive below needs the word */
 
-# PC numbers used here, as platform/Pc.h names them.
+# PC numbers used here, as platform/Pc.h names them (build-support/pc_numbers.py
+# checks each value against it).
         .set    INT_DOS, 0x21                   # interrupt::kDos
         .set    DOS_PRINT_STRING, 0x09          # dos::kPrintString
         .set    DOS_GET_CURRENT_DRIVE, 0x19     # dos::kGetCurrentDrive
@@ -23,7 +24,7 @@
         .set    PSP_MEMORY_TOP, 0x02            # psp::kMemoryTop
         .set    FLAG_CARRY, 0x0001              # flags::kCarry
         .set    FLAGS_TOP_BITS, 0xF000          # flags::kTopBits: bits 12-15
-        .set    FLAGS_BELOW_TOP_BITS, 0x0FFF    # all but flags::kTopBits
+        .set    FLAGS_BELOW_TOP_BITS, ~FLAGS_TOP_BITS & 0xFFFF
         .set    FLAGS_IOPL_NT, 0x7000           # flags::kPrivilegeAndNestedTask: bits 12-14
         .set    INT_FRAME_BYTES, 6              # what INT pushes: IP, CS, flags
         .set    INT_FRAME_FLAGS, 4              # the flags word in it

@@ -12,11 +12,7 @@
 .code16
 .text
 .set DEBUG_PORT, 0xE9
-.set TAIL, 0x81
-.set REQUEST_STATUS, 0x03
-.set REQUEST_UNITS, 0x0D
-.set REQUEST_BREAK, 0x0E
-.set REQUEST_LINE, 0x12     # of the initialisation request: the DEVICE line after "="
+.set REQUEST_LINE, REQUEST_BPB_ARRAY  # of the initialisation request: the DEVICE line after "="
 
 .ifdef DRIVER
     .word 0xFFFF, 0xFFFF, 0x0000, strategy, interrupt
@@ -56,7 +52,7 @@ interrupt:
     popw %ax
     lret
 .else
-    movw $TAIL, %si
+    movw $PSP_TAIL, %si
     call mark
     movw $0x4c00, %ax
     int $0x21

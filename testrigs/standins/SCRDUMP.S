@@ -5,7 +5,6 @@
 .include "pc.inc"
 .code16
 .text
-.set COLOUR_SEGMENT, 0xB800           # video::kColourSegment
 .set SCREEN_BYTES, 80 * 25 * 2
     movw $PSP_TAIL, %si
 1:  cmpb $' ', (%si)                  # blanks before the name

@@ -5,7 +5,6 @@
 .include "pc.inc"
 .code16
 .text
-.set SHIFT_FLAGS, 0x17
     movw $0x81, %si
     call keyword
     movw $BIOS_DATA, %ax

@@ -13,7 +13,8 @@
 #undef i386  /* the preprocessor predefines it; the directive below needs the word */
 #include "base/Version.h"
 
-# PC numbers used here, as platform/Pc.h names them.
+# PC numbers used here, as platform/Pc.h names them (build-support/pc_numbers.py
+# checks each value against it).
         .set    INT_DOS, 0x21                   # interrupt::kDos
         .set    DOS_PRINT_STRING, 0x09          # dos::kPrintString
         .set    DOS_TERMINATE, 0x4C             # dos::kTerminate
