@@ -6,11 +6,7 @@ import pathlib
 import struct
 import sys
 
-# Bytes on disk each program may take.
-BUDGETS = {'SNAPKEY.EXE': 8192, 'WEEKPICK.EXE': 12288, 'PAGPROBE.EXE': 12288,
-           'MIRRIX.EXE': 24576, 'VOLSCAN.EXE': 14336, 'SHREDIX.EXE': 14336, 'HIDE.EXE': 14336,
-           'HOLDBOOT.EXE': 1024, 'RIGSCAN.EXE': 16384, 'CLOKEX.EXE': 16384,
-           'VQGUIDE.EXE': 32768}
+from toollist import BUDGETS
 
 
 def main():

@@ -8,10 +8,14 @@ welcome shown once.
 """
 import os
 import sys
+import textwrap
+
+from toollist import PROGRAMS
 
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
-WELCOME = ("Velquor's tools are on the PATH: VQGUIDE (help on them all), MIRRIX, CLOKEX,",
-           "RIGSCAN, VOLSCAN, SHREDIX, HIDE, WEEKPICK, PAGPROBE, SNAPKEY and HOLDBOOT.")
+NAMES = [program[:-4] for program in PROGRAMS]
+WELCOME = tuple(textwrap.wrap(f"Velquor's tools are on the PATH: {NAMES[0]} (help on them all), "
+                              f"{', '.join(NAMES[1:-1])} and {NAMES[-1]}.", 79))
 
 
 def autoexec(dist, cwd):

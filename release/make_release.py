@@ -31,8 +31,8 @@ import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 HERE = ROOT / "release"
-PROGRAMS = ("VQGUIDE.EXE", "MIRRIX.EXE", "CLOKEX.EXE", "RIGSCAN.EXE", "VOLSCAN.EXE", "SHREDIX.EXE",
-            "HIDE.EXE", "WEEKPICK.EXE", "PAGPROBE.EXE", "SNAPKEY.EXE", "HOLDBOOT.EXE")
+sys.path.insert(0, str(ROOT / "build-support"))
+from toollist import PROGRAMS  # noqa: E402
 HELP_FILE = "VQGUIDE.HLP"
 INSTALL_HELPER = "installer/VQINST.EXE"
 PACKAGE = "VELQUOR"
