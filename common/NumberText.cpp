@@ -91,9 +91,7 @@ ShortStr IntToStrWidth(int16_t value, int16_t width) {
     if (width < 0) width = 0;
     ShortStr digits = IntToStr(value);
     if (digits.Length() >= width) return digits.Sub(1, uint16_t(width));
-    ShortStr text;
-    for (int16_t i = digits.Length(); i < width; ++i) text.Append(' ');
-    return text.Append(digits);
+    return RepeatChar(' ', int16_t(width - digits.Length())).Append(digits);
 }
 
 ShortStr IntToStrZero(int16_t value, int16_t width) {
@@ -114,7 +112,7 @@ ShortStr HexDigits(uint16_t value, uint8_t digits) {
 }
 
 bool IsValidAs(const ShortStr& s, char kind) {
-    if (kind >= 'a' && kind <= 'z') kind = char(kind - 'a' + 'A');
+    kind = UpperChar(kind);
     if (kind == 'N') {
         uint16_t position = 1;
         while (position <= s.Length() && s[position] == ' ') ++position;

@@ -19,7 +19,7 @@ ShortStr TrimBlanks(ShortStr s) {
 
 ShortStr UpperStr(ShortStr s) {
     for (uint16_t i = 1; i <= s.Length(); ++i)
-        if (s[i] >= 'a' && s[i] <= 'z') s[i] = char(s[i] - 'a' + 'A');
+        s[i] = UpperChar(s[i]);
     return s;
 }
 
@@ -27,8 +27,7 @@ ShortStr CenterText(ShortStr s, int16_t width) {
     width = FieldWidth(width);
     s = TrimBlanks(s);
     if (s.Length() > width) s.SetLength(uint8_t(width));
-    ShortStr result;
-    for (int16_t i = 0; i < width; ++i) result.Append(kBlank);
+    ShortStr result = RepeatChar(kBlank, width);
     // round(width / 2 - length / 2) + 1, halves away from zero: the odd blank
     // goes to the left.
     uint16_t start = uint16_t((width - s.Length() + 1) / 2 + 1);
@@ -39,6 +38,14 @@ ShortStr CenterText(ShortStr s, int16_t width) {
 ShortStr RepeatText(const ShortStr& s, int16_t n) {
     ShortStr result;
     for (int16_t i = 0; i < n; ++i) result.Append(s);
+    return result;
+}
+
+ShortStr RepeatChar(char c, int16_t n) {
+    ShortStr result;
+    uint8_t count = uint8_t(FieldWidth(n));
+    result.SetLength(count);
+    for (uint8_t i = 0; i < count; ++i) result[i + 1] = c;
     return result;
 }
 
@@ -54,10 +61,7 @@ ShortStr RightJustify(ShortStr s, int16_t width, char fill) {
     width = FieldWidth(width);
     s = TrimBlanks(s);
     if (s.Length() > width) s.Delete(1, uint16_t(s.Length() - width));
-    if (s.Length() >= width) return s;
-    ShortStr result;
-    for (int16_t i = s.Length(); i < width; ++i) result.Append(fill);
-    return result.Append(s);
+    return RepeatChar(fill, int16_t(width - s.Length())).Append(s);
 }
 
 uint16_t WordStart(const ShortStr& s, int16_t n) {

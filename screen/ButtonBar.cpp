@@ -1,5 +1,6 @@
 #include "screen/ButtonBar.h"
 
+#include "common/TextHelpers.h"
 #include "platform/Pc.h"
 #include "screen/ColourSet.h"
 #include "screen/Scr.h"
@@ -8,8 +9,6 @@
 namespace {
 
 using namespace pc::video::colour;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // Position 1.. of `c` in a counted string; 0 when absent.
 uint8_t Position(const char* counted, char c) {
@@ -48,7 +47,7 @@ ButtonBar::ButtonBar(const ShortStr& letters, char defaultLetter) {
     HelpProc = nullptr;
     HelpArgument = 0;
     HelpKey = 0;
-    DefaultLetter = Upper(defaultLetter);
+    DefaultLetter = UpperChar(defaultLetter);
     X1 = int16_t(uint8_t(ScrWinMin) + 1);
     X2 = int16_t(uint8_t(ScrWinMax) + 1);
     Y1 = int16_t((ScrWinMin >> 8) + 1);
@@ -62,7 +61,7 @@ ButtonBar::ButtonBar(const ShortStr& letters, char defaultLetter) {
     Count = 0;
     Done = false;
     for (uint8_t i = 1; i <= letters.Length(); ++i) {
-        char letter = Upper(letters[i]);
+        char letter = UpperChar(letters[i]);
         for (const StandardButton& button : kStandardButtons)
             if (button.letter == letter) AddButton(button.label, letter, button.key);
     }
@@ -81,7 +80,7 @@ void ButtonBar::AddButton(const ShortStr& label, char letter, KeyStroke key) {
     for (uint8_t i = 1; i <= caption.Length(); ++i) stored[i] = caption[i];
     Keys[++Keys[0]] = key;
     Letters[0] = char(Letters[0] + 1);
-    Letters[uint8_t(Letters[0])] = Upper(letter);
+    Letters[uint8_t(Letters[0])] = UpperChar(letter);
 }
 
 void ButtonBar::SetHelp(HelpProcedure procedure, uint8_t argument, KeyStroke key) {
@@ -132,7 +131,7 @@ void ButtonBar::Run() {
     Done = false;
     while (!Done) {
         GetInput();
-        if (InputKey >= 'a' && InputKey <= 'z') InputKey = KeyStroke(InputKey - 'a' + 'A');
+        InputKey = KeyStroke(UpperChar(char(InputKey)));
         if (InputKey == HelpKey && HelpProc != nullptr) {
             HelpProc(HelpArgument);
             InputKey = 0;

@@ -1,5 +1,6 @@
 #include "screen/Scr.h"
 
+#include "common/TextHelpers.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 
@@ -273,5 +274,5 @@ uint8_t ScrReadKey() {
 uint8_t ScrReadAnswer(ExtendedKey extended) {
     uint8_t key = ScrReadKey();
     if (key == pc::keyboard::kExtended && extended == ExtendedKey::NoAnswer) ScrReadKey();
-    return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key;
+    return uint8_t(UpperChar(char(key)));
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Pc.h"
+#include "platform/virtual_pc/Support.h"
 #include "platform/virtual_pc/VirtualPc.h"
 
 namespace vpc {
@@ -26,15 +27,6 @@ constexpr uint32_t kCappedClusterBytes = 32768;
 constexpr uint32_t kCappedClusters = 65525;
 // The bytes a big file keeps other than zero before the rig gives up.
 constexpr uint32_t kBigFileKeptMost = 16u << 20;
-
-void SetCarry(Registers& r, bool carry) {
-    r.flags = uint16_t(carry ? r.flags | pc::flags::kCarry : r.flags & ~pc::flags::kCarry);
-}
-
-void Fail(Registers& r, uint16_t code) {
-    r.ax = code;
-    SetCarry(r, true);
-}
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 

@@ -5,6 +5,7 @@
 #include "common/Multitasker.h"
 #include "common/NumberText.h"
 #include "common/RunChild.h"
+#include "common/TextHelpers.h"
 #include "platform/Pc.h"
 #include "runtime/ProgramArgs.h"
 #include "screen/ColourSet.h"
@@ -22,8 +23,6 @@ constexpr uint32_t kSecondsPerDay = 24UL * 60 * 60;
 constexpr uint32_t kCompletionSeconds = 10;
 
 bool EndsName(char c) { return c == '\t' || c == ' ' || c == ',' || c == '/' || c == '<' || c == '>' || c == '|'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 void Start(const ShortStr& program, const ShortStr& tail) {
     RunChild(program, tail);
@@ -104,7 +103,7 @@ void SplitCommand() {
     uint16_t position = 1;
     CommandName = ShortStr();
     while (position <= CommandText.Length() && !EndsName(CommandText[position]) && CommandText[position] != '.')
-        CommandName.Append(Upper(CommandText[position++]));
+        CommandName.Append(UpperChar(CommandText[position++]));
     if (position <= CommandText.Length() && CommandText[position] == '.')
         while (position <= CommandText.Length() && !EndsName(CommandText[position])) ++position;
     CommandTail = ShortStr(CommandText.Chars() + position - 1, uint16_t(CommandText.Length() + 1 - position));

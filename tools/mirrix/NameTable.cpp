@@ -2,6 +2,7 @@
 
 #include "common/DosFile.h"
 #include "common/FilePath.h"
+#include "common/TextHelpers.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "runtime/Heap.h"
@@ -71,7 +72,7 @@ bool MakeKey(const char* text, uint8_t length, KeyUse use, Key& key) {
             continue;
         }
         if (use == KeyUse::Asked ? !PlainCharacter(c) : (c == '.' || uint8_t(c) > 127)) return false;
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        c = UpperChar(c);
         if (filled == limit) return false;
         key.bytes[at++] = uint8_t(c);
         ++filled;

@@ -4,6 +4,7 @@
 #include "common/ConOut.h"
 #include "common/DosFile.h"
 #include "common/DosVer.h"
+#include "common/TextHelpers.h"
 #include "common/ToolFrame.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
@@ -140,7 +141,7 @@ void ProgramMain() {
         if (DriveText == "/?") ReportAndExit(true, ShortStr());
         if (DriveText.Length() != 2 || DriveText[2] != ':') ArgumentError();
         char& letter = DriveText[1];
-        if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+        letter = UpperChar(letter);
         if (letter < 'A' || letter > 'Z') ReportAndExit(false, ShortStr("Invalid drive - ").Append(DriveText));
         DriveNumber = uint16_t(letter - 'A' + 1);
     }
