@@ -46,12 +46,6 @@ constexpr char kHorizontal = char(0xC4);
 constexpr char kUpArrow = char(0x18);
 constexpr char kDownArrow = char(0x19);
 
-ShortStr Repeat(char c, uint8_t count) {
-    ShortStr text;
-    for (uint8_t i = 0; i < count; ++i) text.Append(c);
-    return text;
-}
-
 void MoveRight(uint8_t columns) { ScrGoto(uint8_t(ScrCol() + columns), ScrRow()); }
 
 }  // namespace
@@ -62,15 +56,15 @@ void ClearPick() {
     PickData = ShortStr();
 }
 
-void NoHelpBox(uint8_t) {
+void HelpNoteBox(const HelpNote& note) {
     PushColour();
     MouseHide();
     PushCursor();
     HideCursor();
-    UseAlert(kWhite, kRed);
-    OpenShadowBox(Rect{22, 8, 53, 16}, "Help");
+    UseAlert(kWhite, note.background);
+    OpenShadowBox(note.box, note.title);
     ScrWriteLn(ShortStr());
-    ScrWrite(CenterText("Sorry, no help available", int16_t(WinWidth - 1)));
+    ScrWrite(CenterText(note.line, int16_t(WinWidth - 1)));
     ButtonBar* bar = ButtonBar::Init("O", 'O');
     bar->Run();
     ButtonBar::Free(bar);
@@ -78,6 +72,11 @@ void NoHelpBox(uint8_t) {
     MouseShow();
     PopCursor();
     PopColour();
+}
+
+void NoHelpBox(uint8_t) {
+    static constexpr HelpNote kNoHelp{{22, 8, 53, 16}, "Help", "Sorry, no help available", kRed};
+    HelpNoteBox(kNoHelp);
 }
 
 PickList* PickList::Init(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const ShortStr& title, HelpProcedure help) {
@@ -238,7 +237,7 @@ void PickList::DrawPage() {
         } else {
             UseNormal(kWhite, kBlue);
             ScrGoto(ListLeft, i);
-            ScrWrite(Repeat(' ', uint8_t(ItemWidth + 2)));
+            ScrWrite(RepeatChar(' ', int16_t(ItemWidth + 2)));
         }
     }
     if (RowsPerPage < ItemCount) {
@@ -246,7 +245,7 @@ void PickList::DrawPage() {
         uint8_t edge = uint8_t(RowsPerPage + 1);
         UseNormal(kWhite, kBlue);
         ScrGoto(ListLeft, edge);
-        ScrWrite(Repeat(kHorizontal, ItemWidth));
+        ScrWrite(RepeatChar(kHorizontal, ItemWidth));
         UseBright(kYellow, kBlue);
         if (RowItem[RowsOnPage - 1] == LastItem) {
             ScrGoto(uint8_t(ListRight - 13), edge);

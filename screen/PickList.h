@@ -11,6 +11,7 @@
 #include "screen/ButtonBar.h"
 #include "screen/KeyIn.h"
 #include "screen/MouseIn.h"
+#include "screen/WinBox.h"
 
 // One set of results for every pick list: the 1-based position of the
 // chosen item in the whole list (0 when the user gave up), its text and its
@@ -22,6 +23,16 @@ extern ShortStr PickData;
 void ClearPick();
 // The help procedure of a list that has none: a box that says so, with OK.
 void NoHelpBox(uint8_t argument);
+// A help procedure's box: the line centred in white on the background over
+// the screen, with an OK button; colours, cursor, pointer and what lay
+// beneath are put back once OK is chosen.
+struct HelpNote {
+    Rect box;
+    const char* title;
+    const char* line;
+    uint8_t background;
+};
+void HelpNoteBox(const HelpNote& note);
 
 // The texts are counted strings in blocks of their own length: a list of a
 // hundred items must fit the near heap beside everything else.

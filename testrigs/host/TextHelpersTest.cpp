@@ -73,6 +73,19 @@ TEST(TextHelpersTest, RepeatTextIsEmptyBelowOneAndCutAt255) {
     EXPECT_EQ(Text(RepeatText("x", 32767)), std::string(255, 'x'));
 }
 
+TEST(TextHelpersTest, RepeatCharIsEmptyBelowOneAndCutAt255) {
+    struct {
+        char c;
+        int16_t n;
+        std::string expected;
+    } const cases[] = {
+        {'x', 3, "xxx"},   {' ', 1, " "},    {'x', 0, ""},
+        {'x', -1, ""},     {'x', -32768, ""}, {'\xC4', 255, std::string(255, '\xC4')},
+        {'x', 256, std::string(255, 'x')},    {'x', 32767, std::string(255, 'x')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(RepeatChar(c.c, c.n)), c.expected) << c.c << " x " << c.n;
+}
+
 struct JustifyCase {
     const char* input;
     int16_t width;

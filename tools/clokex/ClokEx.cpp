@@ -10,7 +10,9 @@
 #include "common/Multitasker.h"
 #include "common/NumberText.h"
 #include "common/RunChild.h"
+#include "common/TextHelpers.h"
 #include "common/ToolFrame.h"
+#include "common/WeekDay.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "runtime/ProgramArgs.h"
@@ -35,9 +37,6 @@ constexpr uint8_t kRunLineColumn = 15;  // of the box's interior
 constexpr uint16_t kNotShown = 99;      // no second shows 99: the first pass writes the clock
 constexpr uint16_t kKilobyte = 1024;
 
-// Indexed by the DOS day-of-week number, 0 = Sunday.
-constexpr const char* DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-constexpr uint8_t kDaysPerWeek = 7;
 
 uint16_t RunHour, RunMinute;
 uint16_t TargetMinutes;
@@ -91,13 +90,6 @@ void ReadParameters() {
     }
 }
 
-uint8_t DayOfWeek() {
-    platform::Registers registers{};
-    registers.setAh(pc::dos::kGetDate);
-    platform::CallInterrupt(pc::interrupt::kDos, registers);
-    return registers.al();
-}
-
 // The memory a command would get: the largest block DOS has once ours is
 // shrunk to the heap in use.
 uint32_t FreeMemoryBytes() {
@@ -108,13 +100,6 @@ uint32_t FreeMemoryBytes() {
     platform::CallInterrupt(pc::interrupt::kDos, registers);
     RestoreProgramBlock();
     return uint32_t(registers.bx) * pc::memory::kParagraphBytes;
-}
-
-ShortStr Blanks(uint8_t count) {
-    ShortStr blanks;
-    blanks.SetLength(count);
-    for (uint8_t i = 1; i <= count; ++i) blanks[i] = ' ';
-    return blanks;
 }
 
 void OpenWaitingBox() {
@@ -143,7 +128,7 @@ void OpenWaitingBox() {
     ScrGoto(kRunLineColumn, ScrRow());
     ScrWrite(" Time now is ");
     StartCol = ScrCol();
-    ScrWrite(Blanks(uint8_t(9 + DayName.Length())));
+    ScrWrite(RepeatChar(' ', uint8_t(9 + DayName.Length())));
     ScrGoto(StartCol, ScrRow());
 }
 
@@ -193,21 +178,15 @@ bool WaitForRunTime(uint16_t startMinutes) {
 
 
 // The lines never have blanks at either end (the command's words are
-// joined by single blanks), so centring needs no trimming first.
-// Not CenterText: linking it costs 544 bytes, and 45 are left in the 16 KB.
+// joined by single blanks), so CenterText's trimming changes none of them.
 void WriteCentred(const ShortStr& text, LineEnd end, uint8_t widthLess) {
-    uint8_t width = uint8_t(WinWidth - widthLess);
-    uint8_t length = text.Length() < width ? text.Length() : width;
-    ShortStr line = Blanks(width);
-    uint8_t before = uint8_t((width - length + 1) / 2);
-    for (uint8_t i = 1; i <= length; ++i) line[before + i] = text[i];
-    ScrWrite(line);
+    ScrWrite(CenterText(text, int16_t(WinWidth - widthLess)));
     if (end == LineEnd::Yes) ScrWriteLn(ShortStr());
 }
 
 namespace {
 
-// Not IntToStrZero: linking it costs 272 bytes, and 45 are left in the 16 KB.
+// Not IntToStrZero: for two digits it would cost 192 bytes of the program.
 void AppendTwoDigits(ShortStr& text, uint16_t value) {
     text.Append(char('0' + value / 10)).Append(char('0' + value % 10));
 }
@@ -261,7 +240,7 @@ void ProgramMain() {
     uint16_t startMinutes = NowMinutes();
     if (startMinutes > TargetMinutes) {
         TargetMinutes = uint16_t(TargetMinutes + kMinutesPerDay);
-        DayName = DayNames[(DayOfWeek() + 1) % kDaysPerWeek];
+        DayName = WeekDayName(uint8_t((DosWeekDay() + 1) % kDaysPerWeek));
     }
 
     OpenWaitingBox();

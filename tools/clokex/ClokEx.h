@@ -10,8 +10,8 @@ extern uint16_t ReturnCode;   // the exit code
 
 constexpr Rect kBox{10, 10, 61, 20};  // the waiting box, and the completion box in its place
 
-// A line of the box's interior centred in its width less `widthLess`, as
-// CenterText centres (an odd blank to the left, a longer text cut).
+// A line of the box's interior centred in its width less `widthLess` by
+// CenterText (an odd blank to the left, a longer text cut).
 enum class LineEnd : uint8_t { No, Yes };
 void WriteCentred(const ShortStr& text, LineEnd end = LineEnd::Yes, uint8_t widthLess = 1);
 ShortStr& AppendClock(ShortStr& text, uint16_t hour, uint16_t minute, uint16_t second, bool hourPadded);

@@ -1,5 +1,7 @@
 #include "tools/volscan/FigureText.h"
 
+#include "common/TextHelpers.h"
+
 namespace volscan {
 namespace {
 
@@ -25,9 +27,7 @@ ShortStr Digits(uint64_t x) {
 }
 
 ShortStr PadLeft(const ShortStr& text, uint8_t width) {
-    ShortStr padded;
-    for (uint8_t length = text.Length(); length < width; ++length) padded.Append(' ');
-    return padded.Append(text);
+    return RepeatChar(' ', int16_t(width - text.Length())).Append(text);
 }
 
 ShortStr OneDecimal(uint64_t tenths, uint8_t width) {

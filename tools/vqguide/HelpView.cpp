@@ -261,19 +261,9 @@ void ShowTopicList() {
 }
 
 void TopicListHelp(uint8_t) {
-    PushColour();
-    MouseHide();
-    PushCursor();
-    HideCursor();
-    UseAlert(colour::kWhite, colour::kLightGreen);
-    OpenShadowBox(kListHelpBox, "Help Topic List Help");
-    ScrWriteLn(ShortStr());
-    ScrWrite(CenterText("Select a topic from the list", int16_t(WinWidth - 1)));
-    RunOkBar();
-    RestoreRegion();
-    MouseShow();
-    PopCursor();
-    PopColour();
+    static constexpr HelpNote kListHelp{kListHelpBox, "Help Topic List Help", "Select a topic from the list",
+                                        colour::kLightGreen};
+    HelpNoteBox(kListHelp);
 }
 
 }  // namespace helpview
