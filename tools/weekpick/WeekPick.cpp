@@ -6,6 +6,7 @@
 #include "common/DosVer.h"
 #include "common/TextHelpers.h"
 #include "common/ToolFrame.h"
+#include "common/WeekDay.h"
 #include "platform/Pc.h"
 #include "platform/Platform.h"
 #include "runtime/Runtime.h"
@@ -14,21 +15,11 @@ namespace {
 
 constexpr char Banner[] = "Velquor - WeekPick - Version " VELQUOR_VERSION;
 
-// Indexed by the DOS day-of-week number, 0 = Sunday.
-constexpr const char* DayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
 uint16_t TodayListed;  // also the exit code
 bool Verbose;
 ShortStr DayList;
 
-// DOS is asked anew on every call.
-ShortStr TodayName() {
-    platform::Registers registers{};
-    registers.ax = uint16_t(pc::dos::kGetDate << 8);
-    platform::CallInterrupt(pc::interrupt::kDos, registers);
-    uint8_t day = registers.al();
-    return day < 7 ? ShortStr(DayNames[day]) : ShortStr();
-}
+ShortStr TodayName() { return ShortStr(WeekDayName(DosWeekDay())); }
 
 [[noreturn]] void ReportAndExit(bool ShowSyntax, const ShortStr& message) {
     WriteBannerLines(Banner);
