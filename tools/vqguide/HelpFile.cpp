@@ -188,7 +188,7 @@ void LoadTopic(HelpText& file) {
     }
 
     TopicTitle = TrimBlanks(DeleteWordAt(header, 1));
-    while (!HelpTextEnd(file) && LineCount <= 100) {
+    while (!HelpTextEnd(file) && LineCount < kMaxKept) {
         ShortStr line = ReadHelpLine(file);
         if (IsHeader(line)) break;
         AddHelpLine(line);
@@ -204,7 +204,7 @@ uint16_t ScanTopics(const ShortStr& name) {
     static HelpText file;  // its buffer kept off the stack
     uint16_t error = OpenHelpText(name, file);
     if (error != 0) return error;
-    while (!HelpTextEnd(file) && TopicCount <= 100) {
+    while (!HelpTextEnd(file) && TopicCount < kMaxKept) {
         ShortStr line = ReadHelpLine(file);
         if (IsHeader(line)) AddTopicEntry(TrimBlanks(line.Sub(2, ShortStr::kMaxLength)));
     }
