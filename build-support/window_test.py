@@ -15,16 +15,13 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "build-support"))
 sys.path.insert(0, str(ROOT / "testrigs" / "e2e"))
 import window  # noqa: E402
+from dostext import screen_rows  # noqa: E402
 from dosbatch import assemble_com, dos_text  # noqa: E402
 
 DIST = pathlib.Path(os.environ.get("VELQUOR_DIST_DIR", ROOT / "dist"))
 # DOSBox's own set-up, as its window would have it, less sound.
 CONF = "[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\n"
 TYPED = ["mount", "path", "weekpick /?"]
-
-
-def rows(dump):
-    return [dump[row * 160:(row + 1) * 160:2].decode("cp437").rstrip() for row in range(25)]
 
 
 class Window(unittest.TestCase):
@@ -47,8 +44,8 @@ class Window(unittest.TestCase):
                            env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"),
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
             dumps = {path.name.upper(): path.read_bytes() for path in rig.iterdir()}
-            cls.setup = rows(dumps["SETUP.BIN"]) if "SETUP.BIN" in dumps else None
-            cls.typed = rows(dumps["TYPED.BIN"]) if "TYPED.BIN" in dumps else None
+            cls.setup = [row.rstrip() for row in screen_rows(dumps["SETUP.BIN"])] if "SETUP.BIN" in dumps else None
+            cls.typed = [row.rstrip() for row in screen_rows(dumps["TYPED.BIN"])] if "TYPED.BIN" in dumps else None
 
     def test_the_welcome_shows_once_and_the_set_up_lines_not_at_all(self):
         self.assertIsNotNone(self.setup, "DOSBox did not get through the set-up")

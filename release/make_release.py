@@ -32,11 +32,11 @@ import zipfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 HERE = ROOT / "release"
 sys.path.insert(0, str(ROOT / "build-support"))
+from dostext import MTOOLS_ENV, dos_text  # noqa: E402
 from toollist import PROGRAMS  # noqa: E402
 HELP_FILE = "VQGUIDE.HLP"
 INSTALL_HELPER = "installer/VQINST.EXE"
 PACKAGE = "VELQUOR"
-MTOOLS_ENV = dict(os.environ, MTOOLS_NO_VFAT="1", MTOOLS_SKIP_CHECK="1", TZ="UTC0")
 
 # The package's record. Fields with an empty value are left for a maintainer
 # who gives the suite a home on the network.
@@ -74,11 +74,6 @@ def release_time():
     except (OSError, subprocess.CalledProcessError, ValueError):
         moment = datetime.datetime.now(datetime.timezone.utc)
     return moment.replace(second=moment.second & ~1, microsecond=0)
-
-
-def dos_text(text):
-    """LF lines as DOS text: CR LF, code page 437."""
-    return text.replace("\r\n", "\n").replace("\n", "\r\n").encode("cp437")
 
 
 def source_files():

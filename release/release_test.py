@@ -37,6 +37,7 @@ import diskimage  # noqa: E402
 import dosbox  # noqa: E402
 import freedos  # noqa: E402
 import make_release  # noqa: E402
+from dostext import screen_text  # noqa: E402
 from dosbatch import Job  # noqa: E402
 import monitor  # noqa: E402
 from keynames import typed_keys  # noqa: E402
@@ -47,15 +48,6 @@ PROGRAMS = make_release.PROGRAMS
 SUITE = PROGRAMS + ("VQGUIDE.HLP",)
 SHORT_NAME = re.compile(r"^[A-Z0-9_$~!#%&'(){}^@`-]{1,8}(\.[A-Z0-9_$~!#%&'(){}^@`-]{1,3})?$")
 LSM_FIELDS = [field for field, _ in make_release.LSM_FIELDS]
-
-
-def text_rows(screen):
-    """An 80x25 dump (character, attribute...) as its rows of text, trailing
-    blanks trimmed and blank rows at the end left off."""
-    rows = [screen[row * 160:(row + 1) * 160:2].decode("cp437").rstrip() for row in range(25)]
-    while rows and not rows[-1]:
-        rows.pop()
-    return rows
 
 
 def dos_lines(data):
@@ -350,7 +342,7 @@ class OnFreeDos(unittest.TestCase):
 
     def test_install_copies_the_suite_to_c_velquor_and_names_the_autoexec_line(self):
         result = self.result("default")
-        self.assertEqual(text_rows(result.screen), [f"Copying Velquor {VERSION} to C:\\VELQUOR",
+        self.assertEqual(screen_text(result.screen), [f"Copying Velquor {VERSION} to C:\\VELQUOR",
                                                     *copy_lines("C:\\VELQUOR"), "", *installed_lines("C:\\VELQUOR")])
         self.installed(result.files, "VELQUOR")
         self.assertEqual(self.others(result.files, "VELQUOR"), {"WORK", "WORK\\WP.OUT", "WORK\\WP.RC", "WORK\\VQ.OUT"},
@@ -371,7 +363,7 @@ class OnFreeDos(unittest.TestCase):
                                                 ("longest", "C:\\" + LONGEST, LONGEST, False)):
             with self.subTest(name):
                 result = self.result(name)
-                rows = text_rows(result.screen)
+                rows = screen_text(result.screen)
                 if whole:
                     self.assertEqual(rows[0], f"Copying Velquor {VERSION} to {directory}")
                 self.assertEqual(rows[-len(installed_lines(directory)):], installed_lines(directory))
@@ -382,7 +374,7 @@ class OnFreeDos(unittest.TestCase):
     def test_a_second_install_keeps_the_files_the_user_changed_and_updates_the_older_ones(self):
         result = self.result("again")
         kept = ("VQGUIDE.HLP", "README.TXT")
-        self.assertEqual(text_rows(result.screen), [
+        self.assertEqual(screen_text(result.screen), [
             f"Copying Velquor {VERSION} to C:\\V1",
             *[line for line in copy_lines("C:\\V1", updating=COPY_ORDER) if not line.endswith(kept)],
             "", "Kept C:\\V1\\VQGUIDE.HLP: it is newer than the diskette's copy.",
@@ -410,7 +402,7 @@ class OnFreeDos(unittest.TestCase):
         }
         for name, lines in refused.items():
             with self.subTest(name):
-                self.assertEqual(text_rows(self.result(name).screen), self.wrapped(lines))
+                self.assertEqual(screen_text(self.result(name).screen), self.wrapped(lines))
                 self.unchanged(name)
 
     def wrapped(self, lines):
@@ -419,7 +411,7 @@ class OnFreeDos(unittest.TestCase):
 
     def test_on_a_disk_without_room_nothing_is_copied_and_the_room_needed_is_named(self):
         result = self.result("full")
-        rows = text_rows(result.screen)
+        rows = screen_text(result.screen)
         self.assertEqual(len(rows), 1, rows)
         found = re.fullmatch(rf"Nothing was copied: C: has ([\d,]+) bytes free; Velquor {re.escape(VERSION)} needs "
                              r"([\d,]+)\.", rows[0])
@@ -429,7 +421,7 @@ class OnFreeDos(unittest.TestCase):
         self.unchanged("full")
 
     def test_a_file_that_did_not_arrive_is_named_with_why_and_install_does_not_say_installed(self):
-        rows = text_rows(self.result("left over").screen)
+        rows = screen_text(self.result("left over").screen)
         self.assertEqual(rows[0], f"Copying Velquor {VERSION} to C:\\V1")
         self.assertTrue(rows[1].startswith("Updating B:\\MIRRIX.EXE to C:\\V1\\MIRRIX.EXE"), rows)
         self.assertEqual(rows[-3:], [f"Velquor {VERSION} is not installed. These files did not arrive in C:\\V1:",
@@ -440,7 +432,7 @@ class OnFreeDos(unittest.TestCase):
 
     def test_install_help_says_what_it_does_and_writes_nothing(self):
         result = self.result("help")
-        self.assertEqual(text_rows(result.screen), [
+        self.assertEqual(screen_text(result.screen), [
             "INSTALL [directory]",
             "",
             f"Copies Velquor {VERSION} from this diskette into the directory (C:\\VELQUOR",
@@ -457,7 +449,7 @@ class OnFreeDos(unittest.TestCase):
         self.assertEqual(lines[0], f"Velquor - VQguide - Version {VERSION}")
         self.assertEqual(lines[2:], [""], "nothing after the banner lines: no \"File VQGUIDE.HLP not found.\"")
         self.assertFalse(result.step_trouble)
-        screen = "\n".join(text_rows(result.step_screens[1]))
+        screen = "\n".join(screen_text(result.step_screens[1]))
         for shown in ("Help Topics", "Velquor - the suite and its help"):
             self.assertIn(shown, screen, "the viewer's topic list, read from the help file")
         self.assertNotIn("not found", screen)

@@ -12,7 +12,11 @@ import os
 import pathlib
 import struct
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "build-support"))
+from dostext import MTOOLS_ENV  # noqa: E402
 
 READ_ONLY, HIDDEN, SYSTEM, LABEL, DIRECTORY, ARCHIVE = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
 ATTRIBUTE_LETTERS = {"R": READ_ONLY, "H": HIDDEN, "S": SYSTEM, "A": ARCHIVE}
@@ -23,7 +27,6 @@ HD_START = HD_SECTORS                  # the partition begins on head 1
 SECTOR = 512
 FILLER = "FILL{:04d}"                  # the empty files of a full root directory
 DEFAULT_TIME = "2024-01-01 12:00:00"   # of entries without one, the label and the fillers
-MTOOLS_ENV = dict(os.environ, MTOOLS_NO_VFAT="1", MTOOLS_SKIP_CHECK="1", TZ="UTC0")
 FAT32_START = 2048                     # sectors before a FAT32 disk's partition, 1 MB
 BIG = 16 << 20                         # bytes of a file held as a count, not as bytes
 

@@ -8,11 +8,15 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 
 from keynames import command_tail
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "build-support"))
+from dostext import dos_text  # noqa: E402,F401  (the rigs take it from here)
 
 STANDINS = pathlib.Path(__file__).resolve().parent.parent / "standins"
 BACKSTOP = 10  # times its limit a machine may take by the clock while the host is busy
@@ -136,10 +140,6 @@ def errlvl_bat():
 def read_errlvl(data):
     text = data.decode("ascii", "replace").strip()
     return int(text) if text.isdigit() else None
-
-
-def dos_text(lines):
-    return ("\r\n".join(lines) + "\r\n").encode("cp437")
 
 
 def assemble_com(source, target, driver=False, define=None):

@@ -21,11 +21,15 @@ guessed time; then the keys it holds,
 the mouse, the keys it lets go and types, and the answer to its mark.
 """
 import dataclasses
+import pathlib
+import sys
 import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "build-support"))
+from dostext import screen_rows, screen_text  # noqa: E402
 
 PATIENCE = 20.0        # seconds of the machine's processor time a step looks for the screen it expects
 LOOK_SECONDS = 0.02    # between looks
-COLUMNS = 80
 
 
 class MachineError(Exception):
@@ -64,17 +68,9 @@ class StepResult:
     trouble: str = ""        # where the machine did not follow the steps
 
 
-def screen_rows(screen):
-    """The characters of a screen, a string a row."""
-    chars = screen[0::2].decode("cp437")
-    return [chars[row:row + COLUMNS] for row in range(0, len(chars), COLUMNS)]
-
-
 def shown(screen):
     """A screen as the lines of a failure: its rows, trailing blanks and blank rows at the end left off."""
-    rows = [row.rstrip() for row in screen_rows(screen)]
-    while rows and not rows[-1]:
-        rows.pop()
+    rows = screen_text(screen)
     return "\n".join(f"  |{row}" for row in rows) if rows else "  (blank)"
 
 
