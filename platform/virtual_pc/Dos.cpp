@@ -70,6 +70,11 @@ void VirtualPc::AddProgram(const std::string& fullName, ChildProgram program, ui
     if (fullName.size() > 3 && fullName[1] == ':' && !files_->Exists(fullName)) files_->AddFile(fullName, "MZ");
 }
 
+void VirtualPc::AddUnloadableProgram(const std::string& fullName, uint16_t dosError) {
+    AddProgram(fullName, [](const ChildRun&) -> ChildEnd { throw RigError("an unloadable program ran"); });
+    programs_[fullName].loadError = dosError;
+}
+
 void VirtualPc::FailNextResize(uint16_t dosError) { failNextResize_ = dosError; }
 
 void VirtualPc::SetEnvironment(const std::vector<std::string>& variables) { environment_ = variables; }
@@ -340,6 +345,10 @@ void VirtualPc::DosExec(Registers& r) {
     }
     if (child == programs_.end()) {
         Fail(r, pc::dos::kErrorFileNotFound);
+        return;
+    }
+    if (child->second.loadError != 0) {
+        Fail(r, child->second.loadError);
         return;
     }
     uint16_t free = uint16_t(freeEnd_ - blockEnd_);

@@ -211,6 +211,10 @@ public:
     // A program that load-and-execute can start under its full name; it
     // needs `paragraphs` of free memory to load.
     void AddProgram(const std::string& fullName, ChildProgram program, uint16_t paragraphs = 0x100);
+    // A program that DOS finds under its full name and refuses to load with
+    // `dosError`: a bad .EXE header (11), a bad environment (10), a file it
+    // may not read (5).
+    void AddUnloadableProgram(const std::string& fullName, uint16_t dosError);
     // The next resize of the program's block fails with `dosError`.
     void FailNextResize(uint16_t dosError);
 
@@ -377,6 +381,7 @@ private:
     struct Child {
         ChildProgram program;
         uint16_t paragraphs;
+        uint16_t loadError = 0;
     };
     std::map<std::string, Child> programs_;
     std::vector<ChildRun> childRuns_;

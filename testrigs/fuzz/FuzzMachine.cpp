@@ -1,5 +1,6 @@
 #include "FuzzMachine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -83,7 +84,8 @@ Setup SetUpMachine(vpc::VirtualPc& machine, Input& in) {
     machine.SetDate(2026, 12, uint8_t(20 + in.Byte() % 7));  // the weekday follows the day
 
     uint8_t output = in.Byte();
-    machine.SetStdOut(output & 1 ? vpc::StdOut::File : vpc::StdOut::Device);
+    setup.stdoutFile = (output & 1) != 0;
+    machine.SetStdOut(setup.stdoutFile ? vpc::StdOut::File : vpc::StdOut::Device);
     if (output & 2) {
         setup.stdoutFails = true;
         machine.FailStdOutAfter(uint32_t(output >> 2) * 8, output & 0x80 ? pc::dos::kErrorAccessDenied : 0);
@@ -234,6 +236,23 @@ void SetUpFaults(vpc::VirtualPc& machine, Input& in, Setup& setup) {
     }
 }
 
+uint8_t SetUpScreen(vpc::VirtualPc& machine, Input& in) {
+    Surface surface = Look(machine);
+    uint8_t mode = machine.Byte(pc::bios::kDataSegment, pc::video::kBiosMode);
+    uint16_t segment = mode == pc::video::kMonochromeMode ? pc::video::kMonochromeSegment : pc::video::kColourSegment;
+    uint8_t* cells = machine.Resolve(platform::FarPtr{0, segment}, uint32_t(surface.screen.size()));
+    uint8_t seed = in.Byte(), step = uint8_t(in.Byte() | 1);
+    for (size_t i = 0; i < surface.screen.size(); ++i) cells[i] = uint8_t(seed + i * step);
+    uint8_t row = uint8_t(in.Byte() % (surface.rows - 2));
+    machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor) = uint8_t(in.Byte() % surface.columns);
+    machine.Byte(pc::bios::kDataSegment, pc::video::kBiosCursor + 1) = row;
+    platform::Registers shape{};
+    shape.setAh(pc::video::kSetCursorType);
+    shape.cx = in.Word() & 0x3F1F;
+    machine.CallInterrupt(pc::interrupt::kVideo, shape);
+    return uint8_t(row + 1);
+}
+
 int Run(vpc::VirtualPc& machine, const Tail& tail, const std::function<void()>& program) {
     // The rig writes tails that COMMAND.COM could build; anything else goes
     // into the prefix by hand before the program looks at it.
@@ -250,6 +269,200 @@ int Run(vpc::VirtualPc& machine, const Tail& tail, const std::function<void()>& 
     } catch (const vpc::RigError& error) {
         Fail(std::string("the rig: ") + error.what());
     }
+}
+
+namespace {
+
+std::string Hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", value);
+    return text;
+}
+
+std::string Memory(vpc::VirtualPc& machine, platform::FarPtr address, uint32_t count) {
+    return std::string(reinterpret_cast<const char*>(machine.Resolve(address, count)), count);
+}
+
+constexpr uint16_t kVectorTableBytes = 256 * 4;
+// The data area's video part: the mode, columns, page size and start, the
+// cursor on each of the eight pages, its shape and the active page.
+constexpr uint16_t kVideoStateStart = pc::video::kBiosMode, kVideoStateEnd = 0x63;
+
+}  // namespace
+
+Surface Look(vpc::VirtualPc& machine) {
+    Surface surface;
+    surface.vectors = Memory(machine, platform::FarPtr{0, 0}, kVectorTableBytes);
+    uint8_t mode = machine.Byte(pc::bios::kDataSegment, pc::video::kBiosMode);
+    surface.columns = machine.Byte(pc::bios::kDataSegment, pc::video::kBiosColumns);
+    uint8_t rows = machine.Byte(pc::bios::kDataSegment, pc::video::kBiosRows);
+    surface.rows = uint8_t(rows == 0 ? pc::video::kStandardRows : rows + 1);
+    uint16_t segment = mode == pc::video::kMonochromeMode ? pc::video::kMonochromeSegment : pc::video::kColourSegment;
+    surface.screen = Memory(machine, platform::FarPtr{0, segment}, uint32_t(surface.columns) * surface.rows * 2);
+    surface.video = Memory(machine, platform::FarPtr{kVideoStateStart, pc::bios::kDataSegment},
+                           kVideoStateEnd - kVideoStateStart);
+    surface.video += char(machine.Byte(pc::bios::kDataSegment, pc::video::kBiosRows));
+    surface.cursorShape = machine.CursorShape();
+    uint16_t head = machine.Byte(pc::bios::kDataSegment, pc::bios::kKeyboardHead);
+    uint16_t tail = machine.Byte(pc::bios::kDataSegment, pc::bios::kKeyboardTail);
+    for (uint16_t at = head; at != tail && at >= pc::bios::kKeyboardBufferStart && at < pc::bios::kKeyboardBufferEnd;) {
+        surface.queue.push_back(uint16_t(machine.Byte(pc::bios::kDataSegment, at) |
+                                         machine.Byte(pc::bios::kDataSegment, uint16_t(at + 1)) << 8));
+        at = uint16_t(at + 2 == pc::bios::kKeyboardBufferEnd ? pc::bios::kKeyboardBufferStart : at + 2);
+    }
+    return surface;
+}
+
+void ExpectSameVectors(const Surface& before, const Surface& after) {
+    for (unsigned number = 0; number < 256; ++number)
+        if (before.vectors.compare(number * 4, 4, after.vectors, number * 4, 4) != 0)
+            Fail("vector " + Hex(number) + " not put back");
+}
+
+// The console layer starts a graphics mode's program in text mode 3, as it
+// must to show anything: no screen or mode to put back.
+bool Graphics(const Surface& surface) {
+    uint8_t mode = uint8_t(surface.video[0]);
+    return mode != pc::video::kMonochromeMode && mode > pc::video::kColour80;
+}
+
+void ExpectSameScreen(const Surface& before, const Surface& after, uint8_t changeableRow, uint8_t changeableRows) {
+    if (Graphics(before)) return;
+    if (before.columns != after.columns || before.rows != after.rows)
+        Fail("the screen was " + std::to_string(before.columns) + " by " + std::to_string(before.rows) + ", now " +
+             std::to_string(after.columns) + " by " + std::to_string(after.rows));
+    size_t cursorColumn = uint8_t(after.video[pc::video::kBiosCursor - kVideoStateStart]) + 1;
+    size_t cursorRow = uint8_t(after.video[pc::video::kBiosCursor + 1 - kVideoStateStart]) + 1;
+    for (size_t cell = 0; cell < before.screen.size(); ++cell) {
+        size_t row = cell / 2 / before.columns + 1, column = cell / 2 % before.columns + 1;
+        if (row >= changeableRow && row < size_t(changeableRow) + changeableRows) continue;
+        if (before.screen[cell] == after.screen[cell]) continue;
+        // The colours' exit step blanks the rest of the cursor's line for DOS's prompt.
+        if (row == cursorRow && column >= cursorColumn && (cell % 2 == 1 || after.screen[cell] == ' ')) continue;
+        std::string was, now;
+        for (size_t at = (row - 1) * before.columns * 2 + cell % 2; at < row * before.columns * 2; at += 2) {
+            was += before.screen[at];
+            now += after.screen[at];
+        }
+        Fail(std::string(cell % 2 ? "the attribute" : "the character") + " at row " + std::to_string(row) +
+             " column " + std::to_string(column) + " not put back: was \"" + was + "\", now \"" + now + "\"");
+    }
+}
+
+void ExpectSameVideo(const Surface& before, const Surface& after, bool cursorPlace) {
+    if (Graphics(before)) return;
+    for (size_t i = 0; i < before.video.size(); ++i) {
+        unsigned offset = unsigned(kVideoStateStart + i);
+        bool place = offset >= pc::video::kBiosCursor && offset < pc::video::kBiosCursor + 16;
+        if (place && !cursorPlace) continue;
+        if (before.video[i] != after.video[i])
+            Fail("the BIOS's video byte at 40:" + Hex(i + 1 == before.video.size() ? pc::video::kBiosRows : offset) +
+                 " was " + Hex(uint8_t(before.video[i])) + ", now " + Hex(uint8_t(after.video[i])));
+    }
+    if (before.cursorShape != after.cursorShape)
+        Fail("the cursor shape was " + Hex(before.cursorShape) + ", now " + Hex(after.cursorShape));
+}
+
+void ExpectNoStuffedKeys(const Surface& after) {
+    for (uint16_t key : after.queue)
+        if (key >> 8 == pc::keyboard::scan::kEscape && uint8_t(key) != pc::keyboard::kEscape)
+            Fail("a key the program queued, " + Hex(key) + ", left for the next program");
+}
+
+namespace {
+
+constexpr uint32_t kLongestWait = 8 * 255;  // looks of nothing in one step: about two minutes
+constexpr uint32_t kEndKeysAllowed = 64;
+
+}  // namespace
+
+User::User(vpc::VirtualPc& machine, Input& in, uint16_t endKey) : machine_(machine), endKey_(endKey) {
+    uint8_t count = in.Byte() % 32;
+    for (uint8_t i = 0; i < count; ++i) {
+        Step step{uint8_t(in.Byte() % 4), in.Word(), in.Word(), 0, 0};
+        if (step.kind == 1 || step.kind == 2) {
+            step.c = uint16_t(in.Byte() % 80 * pc::mouse::kPixelsPerCell);
+            step.d = uint16_t(in.Byte() % 50 * pc::mouse::kPixelsPerCell);
+        }
+        steps_.push_back(step);
+    }
+    if (Showing()) {
+        std::string shown = "user";
+        for (const Step& step : steps_)
+            shown += " " + std::to_string(step.kind) + ":" + std::to_string(step.a) + "," + std::to_string(step.b) +
+                     "," + std::to_string(step.c) + "," + std::to_string(step.d);
+        Show(shown);
+    }
+}
+
+void User::Attach() {
+    machine_.WatchKeyboardPolls([this] { Next(); });
+    // A click's button is let go once the program has answered it on the screen.
+    machine_.WatchCursorPlacing([this] {
+        if (release_ != 0) machine_.MoveMouse(release_, 0, x_, y_);
+        release_ = 0;
+    });
+}
+
+void User::Next() {
+    if (release_ != 0) {
+        machine_.MoveMouse(release_, 0, x_, y_);
+        release_ = 0;
+        return;
+    }
+    if (idle_ > 0) {
+        --idle_;
+        return;
+    }
+    if (steps_.empty()) {
+        if (++ends_ > kEndKeysAllowed) Fail("the program still waits after " + std::to_string(kEndKeysAllowed) + " " +
+                                            Hex(endKey_) + " keys");
+        machine_.TypeKeys({endKey_});
+        return;
+    }
+    Step step = steps_.front();
+    steps_.pop_front();
+    switch (step.kind) {
+        case 0: {
+            // Esc's scan code goes with Esc only: the program's own keys carry it.
+            uint16_t key = step.a;
+            if (key >> 8 == pc::keyboard::scan::kEscape) key = uint16_t((key & 0xFF00) | pc::keyboard::kEscape);
+            machine_.TypeKeys({key});
+            break;
+        }
+        case 1:  // any events, any buttons
+            machine_.MoveMouse(uint16_t(step.a & 0x1F), uint16_t(step.b & 7), step.c, step.d);
+            break;
+        case 2: {  // a click of the left or the right button
+            bool right = step.a & 1;
+            x_ = step.c;
+            y_ = step.d;
+            machine_.MoveMouse(right ? pc::mouse::kEventRightPressed : pc::mouse::kEventLeftPressed,
+                               right ? pc::mouse::kButtonRight : pc::mouse::kButtonLeft, x_, y_);
+            release_ = right ? pc::mouse::kEventRightReleased : pc::mouse::kEventLeftReleased;
+            break;
+        }
+        default: idle_ = step.a % kLongestWait; break;
+    }
+}
+
+bool EndsWithRuntimeError(const std::string& output, int code) {
+    std::string line = "Runtime error " + std::to_string(code) + " at ";
+    size_t at = output.rfind(line);
+    return at != std::string::npos && output.size() - at == line.size() + 12 &&
+           output.compare(output.size() - 3, 3, ".\r\n") == 0;
+}
+
+void CheckEnd(vpc::VirtualPc& machine, const Setup& setup, int code, const std::vector<int>& codes) {
+    constexpr int kCtrlBreakCode = 255;
+    if (!machine.StdErrBytes().empty()) Fail("a write to standard error: " + machine.StdErrBytes());
+    if (machine.RuntimeVectorsInPlace()) Fail("the run time's vectors stayed in place");
+    if (machine.Files().HandlesLeftOpen() != 0 && !setup.closeFails)
+        Fail(std::to_string(machine.Files().HandlesLeftOpen()) + " file handles left open");
+    bool known = std::find(codes.begin(), codes.end(), code) != codes.end() ||
+                 (setup.ctrlBreak && code == kCtrlBreakCode) || EndsWithRuntimeError(machine.StdOutBytes(), code);
+    // A failing standard output may have taken the runtime error line too.
+    if (!known && !setup.stdoutFails) Fail("ERRORLEVEL " + std::to_string(code) + " after: " + machine.StdOutBytes());
 }
 
 std::string Context;

@@ -16,8 +16,7 @@ void FUZZ_TOOL_MAIN();
 
 namespace {
 
-const int kToolCodes[] = {FUZZ_TOOL_CODES};
-constexpr int kCtrlBreakCode = 255;
+const std::vector<int> kToolCodes{FUZZ_TOOL_CODES};
 
 std::vector<std::string> Lines(const std::string& output) {
     std::vector<std::string> lines;
@@ -140,14 +139,6 @@ void CheckMirrix(const AfterRun& run) {
         fuzz::Fail("ERRORLEVEL " + std::to_string(run.code) + " after " + std::to_string(copies.size()) + " copies");
 }
 
-// "Runtime error N at SSSS:OOOO." ends the output of a run that ended with N.
-bool EndsWithRuntimeError(const std::string& output, int code) {
-    std::string line = "Runtime error " + std::to_string(code) + " at ";
-    size_t at = output.rfind(line);
-    return at != std::string::npos && output.size() - at == line.size() + 12 &&
-           output.compare(output.size() - 3, 3, ".\r\n") == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -169,14 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Show("ERRORLEVEL " + std::to_string(code) + ", output:\n" + machine.StdOutBytes());
     }
 
-    if (!machine.StdErrBytes().empty()) fuzz::Fail("a write to standard error: " + machine.StdErrBytes());
-    if (machine.RuntimeVectorsInPlace()) fuzz::Fail("the run time's vectors stayed in place");
-    if (machine.Files().HandlesLeftOpen() != 0 && !setup.closeFails)
-        fuzz::Fail(std::to_string(machine.Files().HandlesLeftOpen()) + " file handles left open");
-    bool known = std::find(std::begin(kToolCodes), std::end(kToolCodes), code) != std::end(kToolCodes) ||
-                 (setup.ctrlBreak && code == kCtrlBreakCode) || EndsWithRuntimeError(machine.StdOutBytes(), code);
-    // A failing standard output may have taken the runtime error line too.
-    if (!known && !setup.stdoutFails) fuzz::Fail("ERRORLEVEL " + std::to_string(code) + " after: " + machine.StdOutBytes());
+    fuzz::CheckEnd(machine, setup, code, kToolCodes);
 
     const std::string tool = FUZZ_TOOL_NAME;
     AfterRun run{machine, setup, before, directories, code};

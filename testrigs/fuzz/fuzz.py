@@ -122,6 +122,76 @@ def tool(tail_text, *, m=None, f=None, k=None, x=None, length=None):
     return (tail(tail_text, length) + (m or machine()) + (f or files()) + (k or keys()) + (x or faults()))
 
 
+def screen(seed=0x41, step=3, row=5, column=0, shape=0x0607):
+    return bytes([seed, step, row, column]) + struct.pack("<H", shape)
+
+
+def user(*steps):
+    """steps: ("key", word), ("mouse", events, buttons, column, row), ("click", right, column, row), ("wait", looks)."""
+    out = bytes([len(steps)])
+    for step in steps:
+        kind = step[0]
+        if kind == "key":
+            out += bytes([0]) + struct.pack("<HH", step[1], 0)
+        elif kind == "mouse":
+            out += bytes([1]) + struct.pack("<HH", step[1], step[2]) + bytes([step[3] - 1, step[4] - 1])
+        elif kind == "click":
+            out += bytes([2]) + struct.pack("<HH", 1 if step[1] else 0, 0) + bytes([step[2] - 1, step[3] - 1])
+        else:
+            out += bytes([3]) + struct.pack("<HH", step[1], 0)
+    return out
+
+
+CLOKEX_PROGRAMS = ["C:\\COMMAND.COM", "C:\\RUN.COM", "C:\\RUN.EXE", "C:\\DOS\\RUN.COM", "C:\\DOS\\RUN.EXE",
+                   "C:\\DOS\\X.EXE", "C:\\X.COM", "A:\\RUN.EXE", "D:\\RUN.COM", "C:\\WORK\\RUN.EXE"]
+LOAD_ERRORS = [5, 10, 11, 2, 3, 8]
+
+
+def clokex(tail_text, at=(12, 0, 0), programs=(), steps=(), m=None, f=None, x=None):
+    """at: the time the machine starts at; programs: (full name, "code" N | "ctrl-c" N | "resident" N
+    | "refused" DOS error, paragraphs needed)."""
+    hour, minute, second = at
+    time = bytes([0x80, 0, second]) if (hour, minute) == (23, 59) else bytes([hour, minute, second])
+    out = tail(tail_text) + (m or machine()) + (f or files(path="C:\\DOS")) + time + screen()
+    out += bytes([len(programs)])
+    for full, (how, value), paragraphs in programs:
+        index = CLOKEX_PROGRAMS.index(full)
+        if how == "refused":
+            out += bytes([index, 0xC0 + LOAD_ERRORS.index(value), 0]) + struct.pack("<H", 0)
+        else:
+            kind = {"code": 0, "ctrl-c": 1, "resident": 2}[how]
+            out += bytes([index, kind, value]) + struct.pack("<H", paragraphs << 4 | 3)
+    return out + user(*steps) + (x or faults())
+
+
+def rigscan(tail_text, cpu=0x39, equipment=0x4021, kb=640, hard_disks=0, extended=0, facts=0, model=0xFC,
+            date=b"12/20/26", ports=(), mouse=None, xms=(0, 0), desqview=0, video=0, steps=(), m=None):
+    out = tail(tail_text) + (m or machine()) + struct.pack("<HHHBHB", cpu, equipment, kb, hard_disks, extended,
+                                                           facts) + bytes([model]) + date
+    port_values = dict(ports)
+    for port in (0x201, 0x3FA, 0x2FA, 0x3EA, 0x2EA):
+        values = port_values.get(port, [])
+        out += bytes([len(values)]) + bytes(values)
+    if facts & 2:
+        out += bytes([10])
+    if facts & 8:
+        kind, buttons, major, minor, irq, states = mouse
+        out += bytes([kind, buttons, major, minor, irq, len(states) - 1]) + bytes(states)
+    out += struct.pack("<HHHB", xms[0], xms[1], desqview, video)
+    return out + screen() + user(*steps)
+
+
+def vqguide(tail_text, help_bytes, steps=(), mouse=True, m=None, f=None, x=None, signature=False):
+    out = tail(tail_text) + (m or machine(stdout_file=True)) + (f or files())
+    out += bytes([1 if signature else 0, 0]) + struct.pack("<H", len(help_bytes)) + help_bytes + bytes([0])
+    out += bytes([1 if mouse else 0]) + screen() + (x or faults()) + user(*steps)
+    return out
+
+
+def helpfile(topic, help_bytes, x=None):
+    return text(topic, 40) + bytes([0]) + struct.pack("<H", len(help_bytes)) + help_bytes + (x or faults())
+
+
 def work_tree():
     # C:\WORK (1) current, with C:\WORK\SUB (2) and C:\DST (3)
     return [(0, DIRECTORY, "WORK", 0, NEW), (1, DIRECTORY, "SUB", 0, NEW), (0, DIRECTORY, "DST", 0, NEW),
@@ -210,6 +280,57 @@ def seeds():
                       path_input([b"X.TXT", b"C:\\DST\\X.TXT"], x=faults(("create", 5, 1, 0))),
                       path_input([b"C:\\WORK\\X.TXT", b"C:\\DST\\Y.TXT", b"C:\\DST\\Y.TXT"]),
                       path_input([b"\xff" * 255, b"C:" + b"\\" * 200, b"/" * 3])]
+    run_here = [("C:\\RUN.COM", ("code", 7), 0x10)]
+    midnight_run = [("C:\\DOS\\RUN.EXE", ("code", 3), 0x10), ("C:\\COMMAND.COM", ("code", 0), 0x10)]
+    s["clokex"] = [clokex(t, at=a, programs=p, steps=st) for t, a, p, st in
+                   [(" 12:00 RUN", (12, 0, 0), run_here, ()), (" 12:00 run /x", (12, 0, 0), run_here, [("key", ENTER)]),
+                    (" 00:00 RUN A B", (23, 59, 57), midnight_run, [("wait", 200)]),
+                    (" 23:59 ECHO Done", (23, 59, 30), midnight_run, [("wait", 1000)]),
+                    (" 12:01 RUN", (12, 0, 58), run_here, [("wait", 100), ("wait", 100)]),
+                    (" 13:00 RUN", (12, 0, 0), run_here, [("key", 0x1B00), ("key", ESC)]),
+                    (" 11:00 RUN", (12, 0, 0), run_here, [("key", key("x"))]),
+                    (" 12:00 RUN.EXE", (12, 0, 0), [("C:\\RUN.EXE", ("refused", 11), 0)], ()),
+                    (" 12:00 X", (12, 0, 0), [("C:\\X.COM", ("refused", 10), 0), ("C:\\COMMAND.COM", ("code", 1), 0)], ()),
+                    (" 12:00 RUN", (12, 0, 0), [("C:\\RUN.COM", ("code", 0), 0xFFF)], ()),
+                    (" 12:00 RUN", (12, 0, 0), [("C:\\RUN.COM", ("resident", 9), 0x20)], ()),
+                    (" 12:00 RUN", (12, 0, 0), [("C:\\RUN.COM", ("ctrl-c", 0), 0x20)], ()),
+                    (" 12:00 NOWHERE", (12, 0, 0), (), ()), (" /?", (12, 0, 0), (), ()),
+                    (" 24:00 X", (12, 0, 0), (), ()), (" 12:60 X", (12, 0, 0), (), ()), (" 12:00", (12, 0, 0), (), ()),
+                    ("", (12, 0, 0), (), ()), (" 1:2 X", (12, 0, 0), (), ()), (" :30 X", (12, 0, 0), (), ())]]
+    s["clokex"] += [clokex(" 12:00 RUN", programs=run_here, m=machine(memory=m)) for m in (1, 20, 60)]
+    s["clokex"] += [clokex(" 12:00 RUN", programs=run_here, m=machine(stdout_file=True)),
+                    clokex(" 12:00 RUN", programs=run_here, m=machine(video=0x10)),
+                    clokex(" 12:00 RUN", programs=run_here, m=machine(dos="2.00"))]
+    s["rigscan"] = [rigscan(t) for t in ["", " /P", " /?", " /X", " /P /Q", " P"]]
+    s["rigscan"] += [rigscan("", cpu=0x00, kb=256, model=0xFF, date=b"\x01\x02ABCDEFG"),
+                     rigscan("", cpu=0x117, hard_disks=2, extended=15360, facts=0x3A, ports=[(0x201, [0xF0, 0xF0, 0xF3])],
+                             mouse=(4, 3, 6, 26, 0, [0, 1]), xms=(2048, 4096)),
+                     rigscan(" /P", facts=0x48, mouse=(0, 2, 8, 20, 4, [1, 0]), desqview=0x0002,
+                             steps=[("click", False, 10, 10)]),
+                     rigscan("", facts=0x80, video=0x01, m=machine(stdout_file=True)),
+                     rigscan("", facts=0x80, video=0x16, m=machine(stdout_file=True)),
+                     rigscan("", equipment=0xFFFF, ports=[(0x3FA, [0x01]), (0x2FA, [0xC2]), (0x201, [0xFF])])]
+    with open(os.path.join(HERE, "..", "..", "tools", "vqguide", "VQGUIDE.HLP"), "rb") as real:
+        guide = real.read()[:2900]
+    small = (b"\\\\HELPFILE// tests\r\n.MAIN Main help\r\n" + b"".join(b"Line %d\r\n" % i for i in range(20)) +
+             b".COPY Copying\r\nHow.\r\n.CLOCK Clock\r\nTick.\r\n")
+    down, pgdn, end, tab = 0x5000, 0x5100, 0x4F00, 0x0F09
+    s["vqguide"] = [vqguide(t, b, steps=st) for t, b, st in
+                    [("", guide, ()), (" MIRRIX", guide, [("key", pgdn), ("key", pgdn), ("key", ESC)]),
+                     ("", small, [("key", down), ("key", ENTER), ("key", key("t")), ("key", end)]),
+                     (" /NX", small, [("click", False, 30, 11), ("click", False, 36, 15), ("click", True, 40, 3)]),
+                     (" COPY", small, [("key", tab), ("key", ENTER), ("click", False, 29, 12), ("click", False, 64, 17)]),
+                     (" /?", small, ()), (" /Q", small, ()), (" NONE", small, ()),
+                     ("", b"\\\\HELPFILE//\r\nno topics\r\n", ()), ("", b"NOT A HELP FILE\r\n", ()),
+                     ("", b"", ()), ("", small + b"\x1a.LATE After\r\n", [("mouse", 3, 1, 20, 20), ("mouse", 5, 0, 20, 21)])]]
+    s["vqguide"] += [vqguide("", small, m=machine(memory=m, stdout_file=True)) for m in (30, 60, 90)]
+    s["vqguide"] += [vqguide("", small, m=machine(video=0x12, stdout_file=True)),
+                     vqguide("", small, x=faults(("read", 5, 2, 0))), vqguide("", small, x=faults(("open", 5, 2, 0)))]
+    s["helpfile"] = [helpfile(t, b) for t, b in
+                     [("MAIN", small), ("clock", small), ("", small), ("NONE", guide), ("MIRRIX", guide),
+                      ("MAIN", b"\\\\HELPFILE//"), ("X", b"\\\\HELPFILE//\n.X\n" + b"y" * 300 + b"\n" * 120),
+                      ("MAIN", b"\\\\HELPFILEX//\r\n.MAIN\r\n"), ("A", b"\\\\HELPFILE//\r\n" + b".A\r\n" * 130)]]
+    s["helpfile"] += [helpfile("MAIN", guide, x=faults(("read", 5, 2, 0))), helpfile("MAIN", small, x=faults(("open", 2, 1, 0)))]
     for target, inputs in s.items():
         folder = os.path.join(CORPUS, target)
         os.makedirs(folder, exist_ok=True)

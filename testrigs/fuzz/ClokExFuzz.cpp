@@ -1,0 +1,75 @@
+// CLOKEX on a virtual PC made from the input: its command tail, the time of
+// day it starts at (midnight within reach), the programs that DOS may find
+// for the command and how each ends or fails to start, and a user who types
+// and waits. The user's command must find the screen as the user left it
+// and none of the run time's vectors; CLOKEX must leave the screen, the
+// cursor and the vectors as it found them.
+#include <string>
+#include <vector>
+
+#include "FuzzMachine.h"
+
+void Main_CLOKEX();
+
+namespace {
+
+constexpr uint16_t kEscKey = 0x011B;
+const std::vector<int> kOwnCodes{0, 98, 99};
+
+// Where the command may be found: as given, along PATH, through COMSPEC.
+const char* const kPrograms[] = {"C:\\COMMAND.COM", "C:\\RUN.COM",     "C:\\RUN.EXE", "C:\\DOS\\RUN.COM",
+                                 "C:\\DOS\\RUN.EXE", "C:\\DOS\\X.EXE", "C:\\X.COM",   "A:\\RUN.EXE",
+                                 "D:\\RUN.COM",     "C:\\WORK\\RUN.EXE"};
+const uint16_t kLoadErrors[] = {5, 10, 11, 2, 3, 8};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in(data, size);
+    fuzz::Tail tail = fuzz::ReadTail(in);
+    vpc::VirtualPc machine;
+    fuzz::Setup setup = fuzz::SetUpMachine(machine, in);
+    std::vector<std::string> directories = fuzz::SetUpFiles(machine, in);
+    uint8_t hour = in.Byte(), minute = in.Byte(), second = in.Byte();
+    // Half the inputs start in the last minute of the day.
+    if (hour & 0x80) machine.SetTime(23, 59, uint8_t(second % 60), uint8_t(minute % 100));
+    else machine.SetTime(uint8_t(hour % 24), uint8_t(minute % 60), uint8_t(second % 60), 0);
+    uint8_t cursorRow = fuzz::SetUpScreen(machine, in);
+
+    if (!machine.Files().Exists("C:\\DOS")) machine.Files().AddDirectory("C:\\DOS");
+    std::vector<int> codes = kOwnCodes;
+    fuzz::Surface before = fuzz::Look(machine);
+    uint8_t count = in.Byte() % 6;
+    for (uint8_t i = 0; i < count; ++i) {
+        std::string name = kPrograms[in.Byte() % (sizeof kPrograms / sizeof kPrograms[0])];
+        uint8_t how = in.Byte(), code = in.Byte();
+        uint16_t paragraphs = in.Word();
+        if (!machine.Files().Exists(name.substr(0, 3))) continue;
+        if (how >= 0xC0) {
+            machine.AddUnloadableProgram(name, kLoadErrors[how % (sizeof kLoadErrors / sizeof kLoadErrors[0])]);
+            continue;
+        }
+        codes.push_back(code);
+        uint8_t kind = how % 3 == 0 ? pc::dos::kEndNormal : how % 3 == 1 ? pc::dos::kEndCtrlC : pc::dos::kEndResident;
+        machine.AddProgram(name, [&machine, &before, &setup, code, kind, paragraphs](const vpc::ChildRun& run) {
+            if (run.runtimeVectorsInPlace) fuzz::Fail("the command runs with the run time's vectors in place");
+            if (setup.stdoutFile) fuzz::ExpectSameScreen(before, fuzz::Look(machine));
+            return vpc::ChildEnd{code, kind, uint16_t(paragraphs % 0x800)};
+        }, uint16_t(paragraphs >> 4));
+    }
+    fuzz::User user(machine, in, kEscKey);
+    fuzz::SetUpFaults(machine, in, setup);
+    user.Attach();
+    fuzz::Context = "tail \"" + tail.text + "\"";
+
+    int code = fuzz::Run(machine, tail, Main_CLOKEX);
+    if (fuzz::Showing()) fuzz::Show("ERRORLEVEL " + std::to_string(code) + ", output:\n" + machine.StdOutBytes());
+    fuzz::CheckEnd(machine, setup, code, codes);
+    fuzz::Surface after = fuzz::Look(machine);
+    fuzz::ExpectSameVectors(before, after);
+    // A start error's line stands below the cursor's row.
+    if (setup.stdoutFile) fuzz::ExpectSameScreen(before, after, uint8_t(cursorRow + 1), 1);
+    fuzz::ExpectSameVideo(before, after, false);
+    fuzz::ExpectNoStuffedKeys(after);
+    return 0;
+}
