@@ -267,7 +267,11 @@ uint8_t ScrReadKey() {
         return scanCode;
     }
     platform::Registers key = Bios(pc::interrupt::kKeyboard, pc::keyboard::kRead << 8);
-    if (key.al() == pc::keyboard::kExtended) pendingScanCode = key.ah();
+    if (key.al() == pc::keyboard::kExtended) {
+        // Ctrl-Break's word 0000h has no scan code to keep.
+        if (key.ah() == 0) return pc::keyboard::kBreakCharacter;
+        pendingScanCode = key.ah();
+    }
     return key.al();
 }
 

@@ -154,16 +154,19 @@ TEST_F(ScrTest, ClearingFillsWithBlanksInTheCurrentAttribute) {
     EXPECT_EQ(machine.ScreenAttributes(3).substr(0, 4), std::string("\x92\x92\x92\x07", 4));
 }
 
-TEST_F(ScrTest, AnExtendedKeyArrivesAsZeroThenItsScanCode) {
-    machine.TypeKeys({key::kF1, key::kCtrlC, key::kEnter});
+// The BIOS queues Ctrl-Break as the word 0000h: no scan code to keep, so
+// it reads as Ctrl-C, and the next read waits for the next key.
+TEST_F(ScrTest, AnExtendedKeyArrivesAsZeroThenItsScanCodeAndCtrlBreakAsCtrlC) {
+    constexpr uint16_t kCtrlBreakWord = 0x0000;
+    machine.TypeKeys({key::kF1, key::kCtrlC, kCtrlBreakWord, key::kEnter});
     std::string codes;
     bool pendingSeen = false;
     WithScreen([&] {
         codes += char(ScrReadKey());
         pendingSeen = ScrKeyPressed();
-        for (int i = 0; i < 3; ++i) codes += char(ScrReadKey());
+        for (int i = 0; i < 4; ++i) codes += char(ScrReadKey());
     });
-    EXPECT_EQ(codes, std::string("\x00\x3B\x03\x0D", 4));
+    EXPECT_EQ(codes, std::string("\x00\x3B\x03\x03\x0D", 5));
     EXPECT_TRUE(pendingSeen);
 }
 
