@@ -256,12 +256,13 @@ TEST_F(HelpFileTest, AMissingOrUnopenableFileIsTheOpensError) {
     EXPECT_EQ(Scan().entries.size(), 5u);
 }
 
-TEST_F(HelpFileTest, AReadErrorEndsTheProgramWithTheDiskReadError) {
+TEST_F(HelpFileTest, AReadErrorEndsTheProgramWithTheDiskReadErrorAndTheFileClosed) {
     Write(kSample);
     machine.Files().FailCall(dos::kReadHandle, dos::kErrorAccessDenied, "VQGUIDE.HLP");
     int code = RunProgram([] { static_cast<void>(ScanTopics(ShortStr(kFile))); });  // the run ends inside it
     EXPECT_EQ(code, 100);
     EXPECT_EQ(Output().substr(0, 19), "Runtime error 100 a");
+    EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0u);
 }
 
 }  // namespace

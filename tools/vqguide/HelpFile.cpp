@@ -51,6 +51,7 @@ bool Peek(HelpText& file, char& c) {
     if (file.next == file.filled) {
         uint16_t done = 0;
         if (dosfile::Read(file.handle, platform::AddressOf(file.buffer), kBufferBytes, done) != 0) {
+            CloseHelpText(file);
             runtime::RunError(runtime::error::kDiskRead);
         }
         file.filled = done;
