@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Tail tail = fuzz::ReadTail(in);
     vpc::VirtualPc machine;
     fuzz::Setup setup = fuzz::SetUpMachine(machine, in);
+    fuzz::EightyColumns(machine);
     std::vector<std::string> directories = fuzz::SetUpFiles(machine, in);
     uint8_t hour = in.Byte(), minute = in.Byte(), second = in.Byte();
     // Half the inputs start in the last minute of the day.

@@ -236,6 +236,14 @@ void SetUpFaults(vpc::VirtualPc& machine, Input& in, Setup& setup) {
     }
 }
 
+void EightyColumns(vpc::VirtualPc& machine) {
+    uint8_t mode = machine.Byte(pc::bios::kDataSegment, pc::video::kBiosMode);
+    uint8_t rows = machine.Byte(pc::bios::kDataSegment, pc::video::kBiosRows);
+    if (mode <= pc::video::kLast40ColumnMode)
+        machine.SetVideo(uint8_t(mode + pc::video::kGrey80), rows == 0 ? pc::video::kStandardRows : uint8_t(rows + 1),
+                         rows != 0);
+}
+
 uint8_t SetUpScreen(vpc::VirtualPc& machine, Input& in) {
     Surface surface = Look(machine);
     uint8_t mode = machine.Byte(pc::bios::kDataSegment, pc::video::kBiosMode);

@@ -68,6 +68,11 @@ void SetUpKeys(vpc::VirtualPc& machine, Input& in);
 // Up to three failing DOS file calls.
 void SetUpFaults(vpc::VirtualPc& machine, Input& in, Setup& setup);
 
+// The boxes of CLOKEX and VQGUIDE stand at places of an 80-column screen,
+// the only width the suite is made for: a 40-column mode becomes its
+// 80-column twin.
+void EightyColumns(vpc::VirtualPc& machine);
+
 // What the user had on the screen: every cell of the visible page from a
 // pattern of the input, the cursor on a row from which two more lines fit
 // without a scroll, and a cursor shape. Returns the cursor's row (1-based).

@@ -36,7 +36,8 @@ void SetUpHardware(vpc::VirtualPc& machine, fuzz::Input& in) {
         for (uint8_t i = 0; i < count; ++i) values.push_back(in.Byte());
         machine.SetPort(port, values);
     }
-    if (facts & 2) machine.SetPortAccessTime(uint32_t(in.Byte()) * 20);
+    // No access takes no time, and a very fast one makes every delay millions of looks.
+    if (facts & 2) machine.SetPortAccessTime(uint32_t(in.Byte() % 16 + 1) * 100);
     machine.SetTimerMode(facts & 4 ? vpc::TimerMode::RateGenerator : vpc::TimerMode::SquareWave);
     if (facts & 8) {
         vpc::MouseSetup mouse;
