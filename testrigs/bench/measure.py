@@ -14,7 +14,9 @@ scale   MIRRIX as a directory grows (freedos): for each count of --counts
         The boots run side by side.
 backup  MIRRIX keeping a backup directory current (freedos): 100 new files of
         1 KB into a hard-disk directory that holds --held other files already
-        (0, 1000, 2000 and 5000 unless given), one boot each. In the same boot
+        (0, 1000, 2000 and 5000 unless given), one boot each; --held-names
+        alike gives those the new files' name pattern; --repeat N boots each
+        row N times and keeps each step's least ticks. In the same boot
         COPY puts them into a second such directory and SAFECOPY (the least a
         safe copy does: create-new of FILESPEC.$$$, write, stamp, close,
         rename) into a third; then MIRRIX runs again with all up to date.
@@ -289,6 +291,16 @@ def scale(args):
 BACKUP_FILES = 100
 
 
+def held_name(args, number):
+    """The name of the n-th file a destination holds: apart from the new
+    ones' (H0001.DAT), or under the one pattern that all the new ones' names
+    fit (N0???.DAT, as N0ABC.DAT), so that no search can tell them apart."""
+    if args.held_names == "other":
+        return f"H{number:04d}.DAT"
+    letters = "".join(chr(ord("A") + number // 26 ** place % 26) for place in (2, 1, 0))
+    return f"N0{letters}.DAT"
+
+
 def backup_row(args, held):
     """One boot: ticks of [MIRRIX, COPY, SAFECOPY, MIRRIX up to date] into
     directories of `held` files, or what went wrong."""
@@ -298,7 +310,7 @@ def backup_row(args, held):
     for folder in ("DST1", "DST2", "DST3"):
         entries.append(diskimage.Entry(folder, None, 0, *STAMP))
         # Empty: only their directory entries count.
-        entries += [diskimage.Entry(f"{folder}\\H{number:04d}.DAT", b"", diskimage.ARCHIVE, *STAMP)
+        entries += [diskimage.Entry(f"{folder}\\{held_name(args, number)}", b"", diskimage.ARCHIVE, *STAMP)
                     for number in range(1, held + 1)]
     disk = diskimage.Disk("hd", entries, megabytes=40)
     mirrix = "MIRRIX C:\\SRC\\*.* C:\\DST1"
@@ -351,7 +363,13 @@ def backup(args):
         per = lambda span: f"{span / BACKUP_FILES:.2f}"
         return (f"| {held:,} | {per(mirrix)} | {per(shell)} | {per(safe)} | {mirrix / shell:.2f} | "
                 f"{safe / shell:.2f} | {mirrix / safe:.2f} | {current / shell:.2f} |")
-    table_rows(args.held, lambda held: backup_row(args, held), line)
+    def least(held):
+        """Each step's least ticks over --repeat boots: the disk's answers
+        come back in the host's time, so a busy host adds ticks, never takes any."""
+        rows = [backup_row(args, held) for _ in range(args.repeat)]
+        problems = [row for row in rows if isinstance(row, str)]
+        return problems[0] if problems else [min(ticks) for ticks in zip(*rows)]
+    table_rows(args.held, least, line)
 
 
 def main():
@@ -365,6 +383,9 @@ def main():
                         help="scale: the numbers of files, one boot each (default 100,500,2000)")
     parser.add_argument("--held", type=lambda text: [int(n) for n in text.split(",")], default=[0, 1000, 2000, 5000],
                         help="backup: the files each destination holds already, one boot each (default 0,1000,2000,5000)")
+    parser.add_argument("--repeat", type=int, default=1, help="backup: boots per row, the least ticks kept (default 1)")
+    parser.add_argument("--held-names", choices=("other", "alike"), default="other",
+                        help="backup: the held files' names apart from the new ones' (default) or alike")
     parser.add_argument("--topics", type=lambda text: [int(n) for n in text.split(",")], default=[25, 50, 100],
                         help="vqguide: the help files' numbers of topics, one boot each (default 25,50,100)")
     parser.add_argument("--probes", type=pathlib.Path, default=pathlib.Path("build/host/dos/probes"),

@@ -290,9 +290,10 @@ TEST_F(MirrixTest, ADirectoryThatChangesAfterItsNamesWereReadIsStillReported) {
 // looks each output it will copy up in its turn.
 TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
     constexpr uint16_t kCopyBufferParagraphs = 65520 / 16;
-    std::vector<std::string> hundredNames;
-    // Names that the outputs' own pattern (??.DAT) lets through to the read.
-    for (int n = 0; n < 100; ++n) hundredNames.push_back(std::string(1, char('J' + n / 10)) + std::to_string(n % 10) + ".DAT");
+    // The one output there and up to date, then more names than the read is
+    // worth, all of them let through by the outputs' own pattern (??.DAT).
+    std::vector<std::string> manyNames = {"H2.DAT"};
+    for (int n = 0; n < 300; ++n) manyNames.push_back(std::string{char('J' + n / 26), char('A' + n % 26)} + ".DAT");
     struct Case {
         const char* what;
         const char* options;
@@ -300,11 +301,13 @@ TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
         uint16_t heapParagraphs;         // 0: all memory
         int lookups;                     // of the four outputs
         int exit;
+        uint32_t thereTime = kOld;
     } cases[] = {
         {"an empty destination", "", {}, 0, 0, 1},
         {"an output there already", "", {"H2.DAT"}, 0, 1, 1},
         {"more names than files left", "", {"X1", "X2", "X3", "X4"}, 0, 0, 1},
-        {"a directory far larger than the files left", "", hundredNames, 0, 4, 1},
+        // The read stops, and keeps what it found.
+        {"a directory far larger than the files left", "", manyNames, 0, 3, 1, kNew},
         {"a name some countries fold", "", {"F\x82.DAT"}, 0, 4, 1},
         // Past the copy's buffer and what the run holds already (the command
         // line, the list), short of the table's few paragraphs.
@@ -322,7 +325,7 @@ TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
         fresh.Files().SetCurrentDirectory('C', "\\SRC");
         for (const char* name : {"F0.DAT", "G1.DAT", "H2.DAT", "I3.DAT"})
             fresh.Files().AddFile(std::string("C:\\SRC\\") + name, "new", kArchive, kNew);
-        for (const std::string& name : c.there) fresh.Files().AddFile("C:\\DST\\" + name, "old", kArchive, kOld);
+        for (const std::string& name : c.there) fresh.Files().AddFile("C:\\DST\\" + name, "old", kArchive, c.thereTime);
         if (c.heapParagraphs != 0) fresh.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + c.heapParagraphs));
         fresh.TypeKeys({Key('y'), Key('y'), Key('y'), Key('y')});
         EXPECT_EQ(fresh.Run(Main_MIRRIX, std::string(" *.DAT C:\\DST ") + c.options), c.exit) << c.what;

@@ -32,15 +32,18 @@ constexpr uint16_t kMostBuckets = 512;
 constexpr uint16_t kBlockMost = 65520;
 constexpr uint8_t kAnyEntry = dosfile::attr::kArchive | dosfile::attr::kHidden | dosfile::attr::kSystem |
                               dosfile::attr::kDirectory;
-// Reading one entry costs DOS a call where a search compares an entry in a
-// loop of its own: on FreeDOS about as much as this many. A directory
-// larger than that for each file left is cheaper searched file by file.
-constexpr uint32_t kEntriesWorthReading = 24;
+// A find next starts again from the directory's first cluster, so reading n
+// entries costs DOS about n * n / 2 of a step, where one search for a name
+// that is not there costs n of its own entries compared; on FreeDOS a step
+// costs about a thirtieth of a compare. Past this many entries for each file
+// left, the searches are cheaper than reading on.
+constexpr uint32_t kEntriesWorthReading = 64;
 
 uint16_t table;  // segment of the block; 0 while there is none
 uint16_t tableBytes;
 uint16_t bucketCount;  // a power of two
 uint16_t recordCount;
+bool readWhole;  // to its end: a name it did not meet is not there
 
 // Characters that DOS takes in a name as they are, in every country: a name
 // made only of these means one entry to every DOS and redirector.
@@ -198,7 +201,8 @@ bool NameTableRead(const ShortStr& directory, int16_t first) {
         NoteEntry(found, key);
     }
     // Some DOS versions say "file not found" where others say "no more files".
-    if (result != dosfile::error::kNoMoreFiles && result != dosfile::error::kFileNotFound) {
+    readWhole = result == dosfile::error::kNoMoreFiles || result == dosfile::error::kFileNotFound;
+    if (!readWhole && result != 0) {
         NameTableClear();
         return false;
     }
@@ -211,5 +215,6 @@ Listed NameTableFind(const ShortStr& leaf, ListedOutput& found) {
     if (table == 0 || !MakeKey(leaf.Chars(), leaf.Length(), KeyUse::Asked, key) || FindRecord(key, record) == 0)
         return Listed::Unknown;
     found = ListedOutput{record.attributes, record.time, record.size};
-    return record.listed;
+    // Read in part: what it found is there, what it did not find may be yet.
+    return record.listed == Listed::Absent && !readWhole ? Listed::Unknown : record.listed;
 }

@@ -21,10 +21,11 @@ struct ListedOutput {
 };
 
 // Reads `directory` for the outputs of list entries `first` on, as many of
-// them as the heap holds beside a copy's buffer. False, with nothing kept,
-// when it could not be read whole (a DOS error, a name it cannot vouch for),
-// when no memory is to spare, or when the directory proves so much larger
-// than the files left that searching for each costs less than reading it.
+// them as the heap holds beside a copy's buffer. False, with nothing kept, on
+// a DOS error or when no memory is to spare. The read stops at a name it
+// cannot vouch for, or where the directory proves so much larger than the
+// files left that searching for each costs less than reading on: the outputs
+// it found are kept, the others are left to their own searches.
 bool NameTableRead(const ShortStr& directory, int16_t first);
 void NameTableClear();
 // `leaf` is "NAME.EXT" as DOS's own upper-case 8.3 form.
