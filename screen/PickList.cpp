@@ -326,6 +326,7 @@ void PickList::Run() {
                 InRect(MouseWinCol(ClickX), MouseWinRow(ClickY), ListLeft, Selected, ListRight, Selected)) {
                 uint16_t delay = kFirstDragPause;
                 while (MouseButtonDown(pc::mouse::kButtonLeft)) {
+                    const PickItem* selected = RowItem[Selected - 1];
                     uint16_t row = MouseWinRow(MouseY), column = MouseWinCol(MouseX);
                     if (!InRect(column, row, ListLeft, 0, ListRight, uint16_t(RowsOnPage + 4))) break;
                     if (row < Selected) {
@@ -340,9 +341,9 @@ void PickList::Run() {
                             ScrDelay(delay);
                             delay = uint16_t(delay - kDragPauseStep);
                         }
-                    } else {
-                        ReleaseTimeSlice();  // the bar held still: waiting for the pointer
                     }
+                    // Held still, or against the list's end: a wait for the pointer.
+                    if (RowItem[Selected - 1] == selected) ReleaseTimeSlice();
                 }
             }
             GetInput();

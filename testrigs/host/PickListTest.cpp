@@ -507,32 +507,49 @@ TEST(PickListTest, DraggingTheBarOntoTheFrameScrollsWithPausesOf300200And100MsTh
     }
 }
 
-// The bar held still is a wait for the pointer: each turn gives the
-// processor back, asks nothing of the keyboard and draws nothing.
-TEST(PickListTest, TheBarHeldStillGivesTheProcessorBackUntilThePointerMovesOrLetsGo) {
-    DialogRig rig;
-    std::string before, during;
-    uint32_t idleAtPress = 0, heldTurns = 0;
-    rig.Then([&] {
-        before = screen_text::Rows(rig.machine, 3, 21);
-        rig.Press(35, ListRow(2).row);
-        rig.releasing = 0;  // held on, whatever is drawn
-        idleAtPress = rig.machine.DosIdleCalls();
-        rig.machine.WatchGiveBacks([&] {
-            // The press's own turn gives back once, then the drag's begin.
-            if (rig.machine.DosIdleCalls() < idleAtPress + 2 || heldTurns == 3) return;
-            ++heldTurns;
-            during = screen_text::Rows(rig.machine, 3, 21);
-            if (heldTurns == 3) rig.machine.MoveMouse(pc::mouse::kEventLeftReleased, 0, rig.pointerX, rig.pointerY);
+// The bar held still, or dragged against the list's end, is a wait for the
+// pointer: each turn gives the processor back, asks nothing of the keyboard
+// and draws nothing.
+TEST(PickListTest, TheBarHeldStillOrAgainstTheEndGivesTheProcessorBackUntilLetGo) {
+    struct Case {
+        const char* name;
+        int items;
+        uint16_t start, pressRow;
+        Cell heldAt;
+        uint16_t index;
+    } cases[] = {
+        {"held still on the bar", 20, 2, 2, ListRow(2), 2},
+        {"on the frame above the first item", 20, 1, 1, ListRow(0), 1},
+        {"on the frame below the last item", 24, 24, 12, ListRow(13), 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRig rig;
+        std::string before, during;
+        uint32_t idleAtPress = 0, heldTurns = 0;
+        rig.Then([&] {
+            rig.Press(35, ListRow(c.pressRow).row);
+            rig.MoveTo(c.heldAt.column, c.heldAt.row, pc::mouse::kButtonLeft);
+            rig.releasing = 0;  // held on, whatever is drawn
+            before = screen_text::Rows(rig.machine, 3, 21);
+            idleAtPress = rig.machine.DosIdleCalls();
+            rig.machine.WatchGiveBacks([&] {
+                // The press's own turn gives back once, then the drag's begin.
+                if (rig.machine.DosIdleCalls() < idleAtPress + 2 || heldTurns == 3) return;
+                ++heldTurns;
+                during = screen_text::Rows(rig.machine, 3, 21);
+                if (heldTurns == 3) rig.machine.MoveMouse(pc::mouse::kEventLeftReleased, 0, rig.pointerX, rig.pointerY);
+            });
         });
-    });
-    rig.Type(key::kEnter);
-    ListRun run;
-    run.start = 2;
-    RunList(rig, run);
-    EXPECT_EQ(heldTurns, 3u);
-    EXPECT_EQ(during, before);
-    EXPECT_EQ(run.pickIndex, 2);
+        rig.Type(key::kEnter);
+        ListRun run;
+        run.items = c.items;
+        run.start = c.start;
+        RunList(rig, run);
+        EXPECT_EQ(heldTurns, 3u);
+        EXPECT_EQ(during, before);
+        EXPECT_EQ(run.pickIndex, c.index);
+    }
 }
 
 // The zones set while a page shows: rows first, with keys 255 downwards,
