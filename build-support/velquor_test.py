@@ -4,10 +4,18 @@ entry points, and its functions (the script sourced, the build left out
 where dist/ is already built) for the package check and `run`."""
 import os
 import pathlib
+import re
+import shutil
 import subprocess
+import sys
+import tempfile
+import time
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "testrigs" / "e2e"))
+import dosbox  # noqa: E402
+
 SCRIPT = ROOT / "velquor"
 DIST = pathlib.Path(os.environ.get("VELQUOR_DIST_DIR", ROOT / "dist"))
 # A user's PATH on Debian: no sbin folders in it.
@@ -34,7 +42,7 @@ class EntryPoints(unittest.TestCase):
             with self.subTest(args=args):
                 done = script(*args)
                 self.assertEqual(done.returncode, status)
-                self.assertIn("./velquor run TOOL", done.stdout)
+                self.assertIn("./velquor run [--keys KEYS] TOOL", done.stdout)
                 self.assertIn("./velquor release", done.stdout)
 
 
@@ -54,6 +62,47 @@ class Run(unittest.TestCase):
         self.assertEqual(done.returncode, 2)
         self.assertIn("NOSUCH is not one of the tools:", done.stdout)
         self.assertIn(" MIRRIX ", done.stdout)
+
+
+# What a tool says when its arguments did not reach it as typed.
+TROUBLE = re.compile(r"not found|No files matching|No matching|Invalid|Illegal command|Syntax:")
+
+
+@unittest.skipUnless(dosbox.available(), "no DOSBox")
+class RunOnDosbox(unittest.TestCase):
+    def test_a_tool_waiting_for_a_key_is_named_within_seconds_and_keys_given_reach_it(self):
+        started = time.monotonic()
+        waiting = functions(["ensure_packages() { :; }", "cmd_run RIGSCAN /P"])
+        self.assertLess(time.monotonic() - started, 30)
+        self.assertEqual(waiting.returncode, 124, waiting.stderr)
+        self.assertIn("RIGSCAN has not ended and no keys were given: it waits for a key", waiting.stderr)
+        self.assertIn("./velquor run --keys '<Esc>' RIGSCAN /P", waiting.stderr)
+        keyed = functions(["ensure_packages() { :; }", "cmd_run --keys '<Esc>' rigscan /P"])
+        self.assertEqual(keyed.returncode, 0, keyed.stderr)
+        self.assertEqual(keyed.stdout.splitlines()[-1], "Press any key or mouse button to continue...")
+
+    def test_the_readmes_run_examples_work_pasted_into_bash(self):
+        examples = re.findall(r"^    (\./velquor run .*)$", (ROOT / "README.md").read_text(), re.MULTILINE)
+        self.assertGreaterEqual(len(examples), 5, "the README shows run")
+        with tempfile.TemporaryDirectory(prefix="velquor-readme-") as work:
+            work = pathlib.Path(work)
+            # The repository's folder as the examples meet it, with the script
+            # taking dist/ as built.
+            for name in ("README.md", "LICENSE"):
+                shutil.copyfile(ROOT / name, work / name)
+            (work / "docs").mkdir()
+            (work / "velquor").write_text(f"source {SCRIPT}\ndist={DIST}\nbuild_dos() {{ :; }}\n"
+                                          "ensure_packages() { :; }\n[[ $1 == run ]] && shift && cmd_run \"$@\"\n")
+            (work / "velquor").chmod(0o755)
+            for example in examples:
+                with self.subTest(example):
+                    done = subprocess.run(["bash", "-c", example], cwd=work, capture_output=True, text=True,
+                                          env=dict(os.environ, PATH=USER_PATH), timeout=120)
+                    self.assertNotIn(done.returncode, (2, 124, 125), done.stderr)
+                    into = re.search(r" > (\S+)$", example)
+                    output = (work / into[1]).read_text() if into else done.stdout
+                    self.assertTrue(output.startswith("Velquor - "), output)
+                    self.assertIsNone(TROUBLE.search(output), output)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ set-up as window.py gives it, then what the user would type: MOUNT, PATH
 and a tool, each found through the PATH. The screen is read after the
 set-up and after the typing (SCRDUMP, testrigs/standins). Status 77: no
 DOSBox here."""
+import io
 import os
 import pathlib
 import subprocess
@@ -36,10 +37,10 @@ class Window(unittest.TestCase):
             # The rig's drive and batch are hidden as the set-up is: @, and no
             # echo of its own lines; the typed lines show as they would at the prompt.
             (rig / "TYPED.BAT").write_bytes(dos_text(["@r:\\scrdump r:\\setup.bin", "@cls", *TYPED,
-                                                      "@r:\\scrdump r:\\typed.bin"]))
+                                                      "@r:\\scrdump r:\\typed.bin", "@exit"]))
             (work / "run.conf").write_text(CONF)
             words = window.command(DIST, folder, before=[f'@mount r "{rig}" >NUL'],
-                                   after=["@call r:\\typed.bat", "exit"])
+                                   after=["@call r:\\typed.bat"])
             subprocess.run([words[0], "-conf", str(work / "run.conf"), "-noconsole", *words[1:]],
                            env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"),
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
@@ -65,6 +66,20 @@ class Window(unittest.TestCase):
             self.assertIn(line, self.typed)
         drives = [row.split()[0] for row in self.typed if "local directory" in row or "Internal Virtual" in row]
         self.assertEqual(drives, ["C", "R", "V", "Z"])
+
+
+
+@unittest.skipIf(window.sound_card(), "this machine has a sound card: DOSBox has nothing to complain of")
+class Quiet(unittest.TestCase):
+    def test_without_a_sound_card_the_window_prints_no_sound_noise(self):
+        with tempfile.TemporaryDirectory(prefix="velquor-window-") as work:
+            words = window.command(DIST, work, after=["exit"])
+            printed = io.StringIO()
+            env = dict(os.environ, SDL_VIDEODRIVER="dummy", HOME=work)
+            env.pop("SDL_AUDIODRIVER", None)
+            self.assertEqual(window.run(words, env, printed), 0)
+        self.assertIn("DOSBox version", printed.getvalue(), "DOSBox's own lines stay")
+        self.assertNotRegex(printed.getvalue(), r"(?i)alsa|audio|sequencer|midi:opened device:none")
 
 
 if __name__ == "__main__":

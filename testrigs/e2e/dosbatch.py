@@ -88,11 +88,11 @@ class Watchdog:
             time.sleep(0.1)
 
 
-def run_watched(command, seconds, **options):
+def run_watched(command, seconds, backstop=BACKSTOP, **options):
     """Runs a machine to its end under a Watchdog; (its status, why it was ended or "")."""
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, **options)
-    watchdog = Watchdog(process, seconds)
+    watchdog = Watchdog(process, seconds, backstop)
     status = process.wait()
     return status, watchdog.why
 
@@ -228,9 +228,9 @@ _building = threading.Lock()
 def standin_programs():
     """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM, BREAKAT.COM, MARK.COM,
     MARK.SYS, MEMFREE.COM, DEVCALL.COM, SHIFTS.COM and IDLE.COM (testrigs/standins),
-    assembled once; besides them, for DOSBox on a display, SCRWATCH.COM and
-    MARKFILE.COM (MARK.COM that makes a file where the other uses the debug
-    port; it goes there as MARK.COM)."""
+    assembled once; besides them, for DOSBox, SCRDUMP.COM (its screen into a
+    file) and on a display SCRWATCH.COM and MARKFILE.COM (MARK.COM that makes
+    a file where the other uses the debug port; it goes there as MARK.COM)."""
     global _built
     with _building:
         if _built is not None:
@@ -241,7 +241,8 @@ def standin_programs():
         for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
                            ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM"), ("MARK", "MARK.COM"),
                            ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM"), ("DEVCALL", "DEVCALL.COM"),
-                           ("SHIFTS", "SHIFTS.COM"), ("IDLE", "IDLE.COM"), ("SCRWATCH", "SCRWATCH.COM"), ("MARK", "MARKFILE.COM")):
+                           ("SHIFTS", "SHIFTS.COM"), ("IDLE", "IDLE.COM"), ("SCRWATCH", "SCRWATCH.COM"),
+                           ("MARK", "MARKFILE.COM"), ("SCRDUMP", "SCRDUMP.COM")):
             assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"),
                          define="MARK_FILE" if name == "MARKFILE.COM" else None)
             built[name] = folder / name

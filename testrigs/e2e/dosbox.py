@@ -7,9 +7,13 @@ the rig (batch files, outputs, test-only programs, KEYS, LATEKEY; FLAG.EXE in
 D:\FLAG), E: a copy of the dist directory; D: and E: are on the PATH.
 All jobs given together run in one DOSBox start; a job with a disk runs alone.
 
-    python3 dosbox.py run --dist DIST [--cwd DIR] [--ems on|off] -- TOOL ARGS...
-prints the tool's standard output and exits with its ERRORLEVEL (125: the
-rig itself failed, said on stderr).
+    python3 dosbox.py run --dist DIST [--cwd DIR] [--ems on|off] [--keys KEYS] -- TOOL ARGS...
+prints the tool's standard output, then the screen it left when it drew
+there, and exits with its ERRORLEVEL (125: the rig itself failed, said on
+stderr). KEYS (keynames.py: "Y", "<Esc>", "<PgDn><Esc>"; at most 15, what
+the BIOS keyboard buffer holds) are typed ahead, before the tool starts. A run that has not ended within
+WAIT_SECONDS after its last key is taken as waiting for one more: it is
+stopped with a line that says so (status 124).
 
     python3 dosbox.py session --dist DIST [--cwd DIR] [--ems on|off] "LINE" ...
 runs the command lines one after another on one machine and prints each
@@ -30,8 +34,10 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import diskimage  # noqa: E402
 import xdisplay  # noqa: E402
-from dosbatch import (Job, Places, Result, Watchdog, assemble_com, batch_line, dos_text, errlvl_bat,  # noqa: E402
+from keynames import key_words  # noqa: E402
+from dosbatch import (BACKSTOP, Job, Places, Result, Watchdog, assemble_com, batch_line, dos_text, errlvl_bat,  # noqa: E402
                       job_lines, read_errlvl, run_watched, standin_programs, then_problem, time_limit)
+from dostext import screen_text  # noqa: E402  (on the path dosbatch gives)
 
 HERE = pathlib.Path(__file__).resolve().parent
 DOSBOX = os.environ.get("VELQUOR_DOSBOX", "dosbox")
@@ -93,6 +99,8 @@ def _batch(jobs):
         lines += job_lines(job, tag, PLACES, batch_line(job.run) + f" >{PLACES.out}{tag}.OUT")
         if job.dos:
             lines.append("VER SET %d %d" % DEFAULT_DOS)
+        if job.screen:
+            lines.append(f"{PLACES.rig}SCRDUMP {PLACES.out}{tag}.SCR")
     return dos_text(lines)
 
 
@@ -114,11 +122,14 @@ def _mount_data_disk(disk, work, cwd):
     return [f'mount c "{empty}"', f'imgmount b "{target}" -t floppy'], target
 
 
-def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", machine=None):
+def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", machine=None, limit=None,
+             by_clock=False):
     """Runs every job in one DOSBox start; returns one Result per job.
     A job with a disk must be the only one. `extra_programs`: test-only
     programs, put on the rig drive. `cycles`: for timing runs (../bench).
-    `machine`: DOSBox's machine type, its S3 SVGA by default."""
+    `machine`: DOSBox's machine type, its S3 SVGA by default. `limit`: the
+    seconds DOSBox may take, where not the usual; `by_clock`, those seconds
+    by the clock, for a user who waits, rather than by its processor time."""
     disk = next((job.disk for job in jobs if job.disk is not None), None)
     if disk is not None and len(jobs) > 1:
         raise ValueError("a job with a data disk runs alone")
@@ -143,6 +154,8 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
             shutil.copyfile(program, rig / ("FLAG" if name == "FLAG.EXE" else "") / name)
         if steps:
             shutil.copyfile(standin_programs()["MARKFILE.COM"], rig / "MARK.COM")
+        if any(job.screen for job in jobs):
+            shutil.copyfile(standin_programs()["SCRDUMP.COM"], rig / "SCRDUMP.COM")
         if any(job.date for job in jobs):
             assemble_com(HERE / "setdate.S", rig / "SETDATE.COM")
         mounts, data = _mount_data_disk(disk, work, cwd)
@@ -151,13 +164,13 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
                                     c="\n".join(mounts), d=rig, e=tools, display=DISPLAY_CONF if steps else ""))
         # DOSBox shows host times as local ones; UTC makes them the tables' times.
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ="UTC0")
-        limit = time_limit(jobs)
+        limit = limit or time_limit(jobs)
         command = [DOSBOX, "-conf", str(conf), "-noconsole", "-exit"]
         held = None
         if steps:
             trouble, held = _run_on_display(command, env, limit, steps, rig / "OUT")
         else:
-            _, ended = run_watched(command, limit, env=env)
+            _, ended = run_watched(command, limit, backstop=1 if by_clock else BACKSTOP, env=env)
             trouble = f"DOSBox did not finish {ended}" if ended else "DOSBox recorded nothing for this case"
         # DOSBox keeps the case of the names the batch used; look them up regardless.
         found = {p.name.upper(): p for p in (rig / "OUT").iterdir()}
@@ -168,9 +181,10 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
             if out is None or level is None:
                 results.append(Result(problem=trouble))
                 continue
-            flag_log = found.get(f"C{number:03d}.FLG")
+            flag_log, screen = found.get(f"C{number:03d}.FLG"), found.get(f"C{number:03d}.SCR")
             results.append(Result(out.read_bytes(), level, flag_log=flag_log.read_bytes() if flag_log else b"",
-                                  problem=then_problem(jobs[number - 1], f"C{number:03d}", found, trouble)))
+                                  problem=then_problem(jobs[number - 1], f"C{number:03d}", found, trouble),
+                                  screen=screen.read_bytes() if screen else None))
         if data is not None and results and not results[0].problem:
             results[0].files = diskimage.read(disk, data)
         if held is not None:
@@ -198,12 +212,39 @@ def _run_on_display(command, env, limit, steps, out):
         display.close()
 
 
-def run_one(command, dist, cwd, ems=False):
-    """One command line with `cwd` as C:; returns (stdout bytes, ERRORLEVEL)."""
-    result = run_jobs([Job(command)], dist, ems=ems, cwd=cwd)[0]
+WAIT_SECONDS = 12  # by the clock: DOSBox's start and a tool's usual work, on a busy host
+
+
+def run_one(command, dist, cwd, ems=False, keys=""):
+    """One command line with `cwd` as C:, `keys` typed ahead; returns the
+    Result (its screen as the tool left it)."""
+    job = Job(command, keys=key_words(keys) if keys else [], screen=True)
+    if len(job.keys) > 15:
+        raise ValueError("at most 15 keys: the BIOS keyboard buffer holds no more")
+    return run_jobs([job], dist, ems=ems, cwd=cwd, limit=WAIT_SECONDS, by_clock=True)[0]
+
+
+def show_run(command, dist, cwd, ems=False, keys=""):
+    """`run`: the tool's output, the screen it drew, its ERRORLEVEL as the status."""
+    tool = command.split()[0]
+    result = run_one(command, dist, cwd, ems=ems, keys=keys)
+    if result.problem and result.problem.startswith("DOSBox did not finish"):
+        given = "after the keys given" if keys else "and no keys were given"
+        print(f"velquor run: {tool} has not ended {given}: it waits for a key. Give the keys it should get\n"
+              f"with --keys, for example:\n"
+              f"    ./velquor run --keys '{keys}<Esc>' {command}\n"
+              f"(a character for its key, or a name: <Enter>, <Esc>, <PgDn>, <F1>, <Ctrl-C>...)", file=sys.stderr)
+        return 124
     if result.problem:
-        raise RuntimeError(result.problem)
-    return result.output, result.errorlevel
+        print(f"dosbox: {result.problem}", file=sys.stderr)
+        return 125
+    sys.stdout.buffer.write(result.output)
+    rows = screen_text(result.screen or b"")
+    if rows:
+        print(f"--- the screen as {tool} left it ---")
+        print("\n".join(rows))
+    sys.stdout.flush()
+    return result.errorlevel
 
 
 def run_session(lines, dist, cwd, ems=True):
@@ -226,6 +267,7 @@ def main():
     run.add_argument("--dist", required=True, help="directory with the tools' .EXE files")
     run.add_argument("--cwd", default=".", help="host directory to be drive C: (default: here)")
     run.add_argument("--ems", choices=["on", "off"], default="on", help="DOSBox's expanded memory")
+    run.add_argument("--keys", default="", help="keys typed as the tool waits for them (keynames.py)")
     run.add_argument("command", nargs=argparse.REMAINDER, help="-- TOOL ARGS...")
     session = sub.add_parser("session", help="run command lines in turn on one machine")
     session.add_argument("--dist", required=True, help="directory with the tools' .EXE files")
@@ -239,12 +281,10 @@ def main():
     if not words:
         parser.error("no command line given")
     try:
-        output, level = run_one(" ".join(words), args.dist, args.cwd, ems=args.ems == "on")
-    except (RuntimeError, OSError, ValueError) as problem:
+        return show_run(" ".join(words), args.dist, args.cwd, ems=args.ems == "on", keys=args.keys)
+    except (OSError, ValueError) as problem:
         print(f"dosbox: {problem}", file=sys.stderr)
         return 125
-    sys.stdout.buffer.write(output)
-    return level
 
 
 if __name__ == "__main__":
