@@ -14,7 +14,8 @@
   a file, a name too long, read-only old files, too little room) is refused
   with its cause before anything is copied, and a file that did not arrive
   is named instead of "installed";
-- VELQUOR-V.zip: the DOSBox users' files at the top;
+- VELQUOR-V.zip: the DOSBox users' files at the top; each README's DOSBox
+  steps, as typed in a fresh home folder, put a tool on DOSBox's PATH;
 - README.TXT: DOS text within 79 columns, each tool's syntax lines as its
   own /? prints them on DOSBox.
 
@@ -22,8 +23,13 @@
 """
 import argparse
 import concurrent.futures
+import contextlib
+import io
+import os
 import pathlib
 import re
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -140,9 +146,13 @@ class Release(unittest.TestCase):
             target.unlink(missing_ok=True)
         self.assertIsNotNone(fill)
 
-    def test_the_same_tree_makes_the_same_release_byte_for_byte(self):
+    def test_the_same_tree_makes_the_same_release_byte_for_byte_and_names_its_folder(self):
         with tempfile.TemporaryDirectory(prefix="velquor-release-again-") as again:
-            self.assertEqual(make_release.make(DIST, pathlib.Path(again) / "release"), 0)
+            said = io.StringIO()
+            with contextlib.redirect_stdout(said):
+                self.assertEqual(make_release.make(DIST, pathlib.Path(again) / "release"), 0)
+            self.assertEqual(said.getvalue().splitlines()[0],
+                             f"The release is in {(pathlib.Path(again) / 'release').resolve()}:")
             for name in ("VELQUOR.ZIP", "VELQUOR.IMG", f"VELQUOR-{VERSION}.zip"):
                 self.assertEqual((pathlib.Path(again) / "release" / name).read_bytes(),
                                  (self.out / name).read_bytes(), name)
@@ -453,6 +463,45 @@ class OnFreeDos(unittest.TestCase):
         for shown in ("Help Topics", "Velquor - the suite and its help"):
             self.assertIn(shown, screen, "the viewer's topic list, read from the help file")
         self.assertNotIn("not found", screen)
+
+
+def readme_dosbox_steps():
+    """The DOSBox users' steps as each README gives them: (the host's shell
+    lines, the lines typed in DOSBox)."""
+    text = make_release.dos_text((HERE / "README.TXT").read_text().replace("@VERSION@", VERSION)).decode("cp437")
+    section = text[text.index("For DOSBox ("):text.index("On any other DOS machine")]
+    blocks = re.findall(r"((?:\r\n    \S[^\r\n]*)+)", section)
+    manual = tuple([line.strip() for line in block.strip("\r\n").split("\r\n")] for block in blocks[:2])
+    row = next(line for line in (ROOT / "README.md").read_text().splitlines() if line.startswith(f"| `VELQUOR-{VERSION}.zip`"))
+    spans = re.findall(r"`([^`]+)`", row)
+    host = [span for span in spans if "unzip" in span]
+    typed = re.findall(r"`([^`]+)`", row[row.index("in DOSBox"):])
+    return {"README.TXT": manual, "README.md": (host, typed)}
+
+
+@unittest.skipUnless(dosbox.available(), "no DOSBox")
+class DosboxZip(unittest.TestCase):
+    """Each README's DOSBox steps as typed, in a fresh home folder: the
+    host's lines in bash, then DOSBox with the typed lines and a tool."""
+
+    def test_each_readmes_steps_work_as_typed_in_a_fresh_home(self):
+        for readme, (host, typed) in readme_dosbox_steps().items():
+            with self.subTest(readme), tempfile.TemporaryDirectory(prefix="velquor-home-") as home:
+                home = pathlib.Path(home)
+                self.assertTrue(host and typed, "the steps are there")
+                shutil.copyfile(DIST / "release" / f"VELQUOR-{VERSION}.zip", home / f"VELQUOR-{VERSION}.zip")
+                env = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+                for line in host:
+                    done = subprocess.run(["bash", "-c", line], cwd=home, env=env, capture_output=True, text=True)
+                    self.assertEqual(done.returncode, 0, f"{line}: {done.stderr}")
+                (home / "dosbox.conf").write_text("[mixer]\nnosound=true\n")
+                words = ["dosbox", "-conf", str(home / "dosbox.conf"), "-noconsole", "-exit"]
+                for line in typed + ["WEEKPICK /? >WP.TXT", "exit"]:
+                    words += ["-c", line]
+                subprocess.run(words, cwd=home, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                shown = next((path for path in (home / "dos").iterdir() if path.name.upper() == "WP.TXT"), None)
+                self.assertIsNotNone(shown, "WEEKPICK ran from C:\\ through the PATH")
+                self.assertIn("Syntax:  WEEKPICK day", shown.read_bytes().decode("cp437"))
 
 
 def main():
