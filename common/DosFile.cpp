@@ -263,15 +263,6 @@ int32_t FreeSpace(uint8_t drive) {
     return int32_t(uint32_t(registers.ax) * registers.cx * registers.bx);
 }
 
-uint32_t ClusterBytes(uint8_t drive) {
-    platform::Registers registers{};
-    registers.setAh(kGetFreeSpace);
-    registers.dx = drive;
-    platform::CallInterrupt(pc::interrupt::kDos, registers);  // a failure is AX = FFFFh, not the carry
-    if (registers.ax == kFreeSpaceFailed) return 0;
-    return uint32_t(registers.ax) * registers.cx;
-}
-
 uint16_t MakeDirectory(const ShortStr& name) {
     platform::Registers registers{};
     return CallWithName(uint16_t(kMakeDirectory << 8), name, registers);

@@ -65,8 +65,6 @@ uint8_t CurrentDrive();  // 0 = A
 // Free bytes by the older call alone, which stops at 2 GB (GetDriveSpace has
 // the true figure); -1 when DOS does not know the drive or cannot read it.
 int32_t FreeSpace(uint8_t drive);
-// Bytes a cluster of the drive holds, which every file takes in whole; 0 as FreeSpace's -1.
-uint32_t ClusterBytes(uint8_t drive);
 [[nodiscard]] uint16_t MakeDirectory(const ShortStr& name);
 // A drive's allocation figures: from FAT32's free-space call where DOS has
 // it, else from the older one (16-bit counts, bytes capped at 2 GB).

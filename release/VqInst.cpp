@@ -84,6 +84,17 @@ uint8_t DriveOf(const ShortStr& path) { return uint8_t(path[1] - 'A' + 1); }
 
 ShortStr Drive(const ShortStr& path) { return path.Sub(1, 2); }
 
+// Free bytes (held to 2 GB, more than the suite ever needs) and the cluster
+// size; false where DOS cannot read the drive.
+bool DriveRoom(const ShortStr& path, int32_t& free, uint32_t& cluster) {
+    dosfile::DriveSpace space;
+    if (!dosfile::GetDriveSpace(DriveOf(path), space)) return false;
+    uint64_t bytes = space.AvailBytes();
+    free = bytes > 0x7FFFFFFF ? int32_t(0x7FFFFFFF) : int32_t(bytes);
+    cluster = space.ClusterBytes();
+    return true;
+}
+
 uint32_t InClusters(uint32_t bytes, uint32_t cluster) {
     return cluster == 0 ? bytes : (bytes + cluster - 1) / cluster * cluster;
 }
@@ -138,9 +149,9 @@ void RefuseBlockedFiles(const ShortStr& target) {
 // Copies go one at a time, each made whole beside the old file before that is
 // deleted, so each needs its own size free at its turn.
 void RefuseWithoutRoom(const ShortStr& target, bool newDirectory) {
-    uint8_t drive = DriveOf(target);
-    int32_t free = dosfile::FreeSpace(drive);
-    uint32_t cluster = dosfile::ClusterBytes(drive);
+    int32_t free = 0;
+    uint32_t cluster = 0;
+    if (!DriveRoom(target, free, cluster)) return;  // Prepare has found the drive readable
     int32_t left = free, shortest = 0;
     if (newDirectory) left -= int32_t(InClusters(uint32_t(fileCount + 3) * 32, cluster));
     for (uint8_t i = 0; i < fileCount; ++i) {
@@ -159,7 +170,9 @@ void RefuseWithoutRoom(const ShortStr& target, bool newDirectory) {
 
 void Prepare(const ShortStr& typed) {
     ShortStr target = FullName(typed);
-    if (dosfile::FreeSpace(DriveOf(target)) < 0) {
+    int32_t free;
+    uint32_t cluster;
+    if (!DriveRoom(target, free, cluster)) {
         ShortStr text("Cannot install to drive ");
         Refuse(text.Append(Drive(target)).Append(": DOS has no such drive, or no disk is in it."));
     }
@@ -200,7 +213,9 @@ void Report(const ShortStr& typed) {
         }
         complete = false;
         const char* why;
-        bool noRoom = dosfile::FreeSpace(DriveOf(target)) < int32_t(files[i].size);
+        int32_t free = 0;
+        uint32_t cluster;
+        bool noRoom = !DriveRoom(target, free, cluster) || free < int32_t(files[i].size);
         if (!found.there) why = noRoom ? "missing: no room for it on the disk" : "missing: MIRRIX could not copy it";
         else if (found.attributes & attr::kReadOnly) why = "the older copy stayed: it is read-only";
         else if (noRoom) why = "the older copy stayed: no room for the new one on the disk";
