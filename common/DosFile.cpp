@@ -215,38 +215,44 @@ namespace {
 
 constexpr uint32_t kMostOlderClusters = 0xFFFF;
 
-uint32_t Dword(const uint8_t* record, uint8_t at) {
-    return uint32_t(record[at]) | uint32_t(record[at + 1]) << 8 | uint32_t(record[at + 2]) << 16 |
-           uint32_t(record[at + 3]) << 24;
-}
+// What FAT32's free-space call fills in.
+struct ExtendedSpace {
+    uint16_t size;
+    uint16_t version;
+    DriveSpace space;  // its four counts lie as DriveSpace holds them
+    uint8_t rest[extendedspace::kRecordBytes - extendedspace::kSectorsPerCluster - sizeof(DriveSpace)];
+} __attribute__((packed));
+static_assert(__builtin_offsetof(ExtendedSpace, space) == extendedspace::kSectorsPerCluster &&
+                  __builtin_offsetof(ExtendedSpace, space.bytesPerSector) == extendedspace::kBytesPerSector &&
+                  __builtin_offsetof(ExtendedSpace, space.availClusters) == extendedspace::kAvailClusters &&
+                  __builtin_offsetof(ExtendedSpace, space.totalClusters) == extendedspace::kTotalClusters &&
+                  sizeof(ExtendedSpace) == extendedspace::kRecordBytes,
+              "DOS's layout of the record");
 
 }  // namespace
 
 bool GetDriveSpace(uint8_t drive, DriveSpace& space) {
-    namespace ext = extendedspace;
     char root[] = "?:\\";
     root[0] = char('A' + (drive == 0 ? CurrentDrive() : drive - 1));
-    uint8_t record[ext::kRecordBytes] = {};
-    platform::FarPtr rootAddress = platform::AddressOf(root), recordAddress = platform::AddressOf(record);
+    ExtendedSpace record;
+    record.size = 0;  // a DOS without the call leaves it so
+    platform::FarPtr rootAddress = platform::AddressOf(root), recordAddress = platform::AddressOf(&record);
     platform::Registers registers{};
     registers.ax = kExtendedFreeSpace;
     registers.ds = rootAddress.segment;
     registers.dx = rootAddress.offset;
     registers.es = recordAddress.segment;
     registers.di = recordAddress.offset;
-    registers.cx = ext::kRecordBytes;
+    registers.cx = sizeof record;
     // Where the older call can count the drive's clusters, its answer stands:
     // FreeDOS's FAT32 call counts one cluster too many on FAT12 and FAT16.
     // Any failure falls back on it too: a DOS may refuse the service rather
     // than leave the record empty.
-    bool answered = Call(registers) == 0 && (record[ext::kSize] != 0 || record[ext::kSize + 1] != 0);
-    if (answered && Dword(record, ext::kTotalClusters) > kMostOlderClusters) {
-        space = DriveSpace{Dword(record, ext::kSectorsPerCluster), Dword(record, ext::kBytesPerSector),
-                           Dword(record, ext::kAvailClusters), Dword(record, ext::kTotalClusters)};
+    if (Call(registers) == 0 && record.size != 0 && record.space.totalClusters > kMostOlderClusters) {
+        space = record.space;
         return true;
     }
-    registers = platform::Registers{};
-    registers.setAh(kGetFreeSpace);
+    registers.ax = uint16_t(kGetFreeSpace << 8);
     registers.dx = drive;
     platform::CallInterrupt(pc::interrupt::kDos, registers);  // a failure is AX = FFFFh, not the carry
     if (registers.ax == kFreeSpaceFailed) return false;

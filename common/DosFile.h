@@ -67,7 +67,8 @@ uint8_t CurrentDrive();  // 0 = A
 int32_t FreeSpace(uint8_t drive);
 [[nodiscard]] uint16_t MakeDirectory(const ShortStr& name);
 // A drive's allocation figures: from FAT32's free-space call where DOS has
-// it, else from the older one (16-bit counts, bytes capped at 2 GB).
+// it, else from the older one (16-bit counts, bytes capped at 2 GB). In the
+// order of FAT32's record.
 struct DriveSpace {
     uint32_t sectorsPerCluster;
     uint32_t bytesPerSector;

@@ -4,6 +4,7 @@
 #include "common/DosVer.h"
 #include "common/OpenMode.h"
 #include "common/TextHelpers.h"
+#include "common/ToolFrame.h"
 #include "runtime/Heap.h"
 #include "runtime/ProgramArgs.h"
 #include "runtime/Runtime.h"
@@ -429,7 +430,7 @@ const char* CopyResultText(uint16_t result) {
         case copy_result::kBufferMemory: return "Insufficient memory for I/O buffer";
         case copy_result::kTemporaryExists: return "Temporary file FILESPEC.$$$ already exists";
         case copy_result::kTemporaryName: return "FILESPEC.$$$ is reserved for the temporary file";
-        case copy_result::kOutputAttributes: return "Could not set output file attributes";
+        case copy_result::kOutputAttributes: return ChangeNotMade;
         default: return "";
     }
 }

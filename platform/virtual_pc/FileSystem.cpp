@@ -761,6 +761,7 @@ void FileSystem::CreateFile(Registers& r) {
     std::shared_ptr<Node> node;
     for (auto& child : parent->children)
         if (child != nullptr && child->name == leaf && (child->attributes & attr::kVolume) == 0) node = child;
+    const bool existed = node != nullptr;
     if (node != nullptr) {
         if (service == kCreateNew) {
             Fail(r, kErrorFileExists);
@@ -789,10 +790,12 @@ void FileSystem::CreateFile(Registers& r) {
         node->name = leaf;
         parent->Place(node);
     }
-    node->bytes.clear();
-    node->zeroTail = 0;
-    node->attributes = uint8_t((r.cx & attr::kChangeable) | attr::kArchive);
-    node->time = NowPacked();
+    if (!existed || pretended_.count(kCreate) == 0) {
+        node->bytes.clear();
+        node->zeroTail = 0;
+        node->attributes = uint8_t((r.cx & attr::kChangeable) | attr::kArchive);
+        node->time = NowPacked();
+    }
     uint16_t handle = kFirstFileHandle;
     while (handles_.count(handle) != 0) ++handle;
     if (handle > kLastHandle) {
@@ -1017,7 +1020,7 @@ void FileSystem::DeleteFile(Registers& r) {
             Fail(r, kErrorAccessDenied);
             return;
         }
-        parent->Free(child.get());
+        if (pretended_.count(kDelete) == 0) parent->Free(child.get());
         return;
     }
     Fail(r, kErrorFileNotFound);
@@ -1056,6 +1059,7 @@ void FileSystem::Attributes(Registers& r) {
         Fail(r, kErrorAccessDenied);
         return;
     }
+    if (pretended_.count(kAttributes) != 0) return;
     node->attributes = uint8_t((r.cx & attr::kChangeable) | (node->attributes & attr::kDirectory));
 }
 
@@ -1231,6 +1235,8 @@ void FileSystem::FileTime(Registers& r) {
         Fail(r, kErrorInvalidFunction);
         return;
     }
+    // Pretended: the file keeps the time its last write gives it at the close.
+    if (pretended_.count(kFileTime) != 0) return;
     file.node->time = uint32_t(r.dx) << 16 | r.cx;
     file.timeSet = true;
 }

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,12 @@ public:
     // network changes the disk while the program is between two calls.
     void ChangeAtCall(uint8_t service, std::function<void()> change, const std::string& nameHas = "", int nth = 1);
 
+    // From now on DOS answers done to `service` and changes nothing, as
+    // DOSBox's DOS does to set-attribute (kAttributes) and set-date-and-time
+    // (kFileTime): also kDelete, and kCreate of a file that is there (it
+    // opens the file as it is, uncut).
+    void Pretend(uint8_t service) { pretended_.insert(service); }
+
     // --- Inspecting
     bool Exists(const std::string& fullName) const;
     std::string FullName(const std::string& name) const;  // "FLAG.EXE" -> "B:\DATA\FLAG.EXE"
@@ -170,6 +177,7 @@ private:
     std::map<uint16_t, Handle> handles_;
     std::vector<std::unique_ptr<Search>> searches_;
     std::vector<Fault> faults_;
+    std::set<uint8_t> pretended_;
     std::vector<std::pair<uint8_t, std::string>> calls_;
     platform::FarPtr dta_;
     bool garbleRead_ = false;  // the read being served meets its fault

@@ -87,6 +87,7 @@ class Case:
     exit: int
     output: bytes
     pattern: re.Pattern = None  # when the output holds {code_place}
+    dosbox_output: bytes = None  # where DOSBox's differs ({dosbox_unmade:NAME})
     after: list = dataclasses.field(default_factory=list)  # disktable.Expected
     flag_log: bytes = None
     screen: bytes = None  # the text screen expected afterwards, as video memory holds it
@@ -108,7 +109,14 @@ def _strings(value, key):
     return value
 
 
-def _expand(text, tables, key="output"):
+# {dosbox_unmade:NAME}: on DOSBox the tools' line for a change its DOS answered
+# done to and did not make (a time stamp, an attribute), on the others nothing.
+DOSBOX_UNMADE = re.compile(r"\{dosbox_unmade:([^{}]*)\}")
+UNMADE_LINE = "DOS did not make the change it reported on {}\n"
+
+
+def _expand(text, tables, key="output", machine=None):
+    text = DOSBOX_UNMADE.sub(lambda found: UNMADE_LINE.format(found[1]) if machine == "dosbox" else "", text)
     # File expansions first: their values may name common ones, and those the built-in ones.
     for table in [*tables, BUILT_IN]:
         for name, value in table.items():
@@ -223,6 +231,7 @@ def make_case(where, raw, tables, attributes=None):
             refuse("vpc", f"follow {SHELL_SIGNS} in {command!r}: it has no command interpreter")
     try:
         output = _expand(raw["output"], tables).replace("\n", "\r\n").encode(CODE_PAGE)
+        dosbox_output = _expand(raw["output"], tables, machine="dosbox").replace("\n", "\r\n").encode(CODE_PAGE)
         raw["run"].encode(CODE_PAGE)
     except UnicodeEncodeError as error:
         raise TableError(f"not in code page 437: {error.object[error.start:error.end]!r}") from None
@@ -231,7 +240,8 @@ def make_case(where, raw, tables, attributes=None):
         pattern = re.compile(b"[0-9A-F]{4}:[0-9A-F]{4}".join(map(re.escape, output.split(CODE_PLACE.encode()))),
                              re.DOTALL)
     return Case(where, raw["name"], job, machines, pages, _strings(raw.get("vpc_args", []), "vpc_args"),
-                code, output, pattern, after, flag_log, screen, steps)
+                code, output, pattern, dosbox_output if dosbox_output != output else None, after, flag_log, screen,
+                steps)
 
 
 def _program(command):
@@ -580,6 +590,8 @@ def main():
     cases = [case for case in cases if machine in case.machines]
     if machine == "dosbox":
         cases = [case for case in cases if bool(case.job.steps) == args.mouse]
+        cases = [dataclasses.replace(case, output=case.dosbox_output) if case.dosbox_output else case
+                 for case in cases]
     machine = label(args)
 
     try:

@@ -90,7 +90,8 @@ void CheckShredix(const AfterRun& run) {
         if (run.machine.Files().Exists(full)) fuzz::Fail("SHREDIX erased " + full + ", which is still there");
         return;
     }
-    if (Has(output, "Error erasing") || !Has(output, "File wiped\r\n")) return;
+    // A cut or delete that DOS did not make leaves the file as DOS left it.
+    if (Has(output, "Error erasing") || Has(output, "DOS did not make") || !Has(output, "File wiped\r\n")) return;
     const char pattern = Has(output, "final pass and verification") ? char(246) : char(0);
     std::string bytes = run.machine.Files().Info(full).bytes;
     if (bytes != std::string(old->second.bytes.size(), pattern)) fuzz::Fail("SHREDIX left other bytes in " + full);
@@ -103,7 +104,7 @@ void CheckMirrix(const AfterRun& run) {
     const std::string output = run.machine.StdOutBytes();
     if (run.setup.anyFault || run.setup.stdoutFails || run.setup.ctrlBreak) return;
     for (const char* sign : {"*** Test Mode Active ***", "failed", "won't fit", "Recopying", "Bypassed", "aborted",
-                             "Runtime error", "kept as"})
+                             "Runtime error", "kept as", "DOS did not make"})
         if (Has(output, sign)) return;
     std::vector<std::pair<std::string, std::string>> copies;
     for (const std::string& line : Lines(output)) {

@@ -142,17 +142,41 @@ TEST_F(HideTest, OnlyTheHiddenBitChangesAndListingChangesNothing) {
     EXPECT_EQ(Attributes("OLD"), kDirectory);
 }
 
+// DOSBox's DOS answers done to set-attribute and changes nothing: each change
+// is read back, and one that did not take is named, as a failed call is.
+TEST_F(HideTest, AChangeThatDosOnlySaysItMadeIsReadBackAndNamed) {
+    const struct {
+        const char* tail;
+        const char* lines;
+    } cases[] = {
+        {" *.BAK",
+         "DOS did not make the change it reported on C:\\WORK\\A.BAK\r\n"
+         "DOS did not make the change it reported on C:\\WORK\\C.BAK\r\n"},
+        {" *.BAK /U", "DOS did not make the change it reported on C:\\WORK\\B.BAK\r\n"},
+        {" OLD /S /U", "DOS did not make the change it reported on Subdirectory C:\\WORK\\OLD\r\n"},
+    };
+    for (const auto& c : cases) {
+        vpc::VirtualPc fresh;
+        AddWorkDirectory(fresh);
+        fresh.Files().Pretend(dos::kAttributes);
+        EXPECT_EQ(fresh.Run(Main_HIDE, c.tail), 0) << c.tail;
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner + "\r\n" + c.lines) << c.tail;
+    }
+}
+
 TEST_F(HideTest, AFailedAttributeCallIsReportedAndTheNextEntryFollows) {
     struct Case {
         uint16_t dosError;
-        int nth;  // 1: reading the attributes, 2: writing them back
+        int nth;  // 1: reading the attributes, 2: writing them back, 3: reading them back
         const char* text;
+        uint8_t after;
     } cases[] = {
-        {dos::kErrorAccessDenied, 1, "Access denied"},
-        {dos::kErrorAccessDenied, 2, "Access denied"},
-        {dos::kErrorFileNotFound, 1, "File not found"},
-        {dos::kErrorPathNotFound, 2, "Path not found"},
-        {dos::kCriticalErrorBase + dos::kCriticalNotReady, 1, "Unexpected error code: 152"},
+        {dos::kErrorAccessDenied, 1, "Access denied", kArchive},
+        {dos::kErrorAccessDenied, 2, "Access denied", kArchive},
+        {dos::kErrorFileNotFound, 1, "File not found", kArchive},
+        {dos::kErrorPathNotFound, 2, "Path not found", kArchive},
+        {dos::kCriticalErrorBase + dos::kCriticalNotReady, 1, "Unexpected error code: 152", kArchive},
+        {dos::kErrorAccessDenied, 3, "Access denied", kArchive | kHidden},
     };
     for (const Case& c : cases) {
         vpc::VirtualPc fresh;
@@ -162,7 +186,7 @@ TEST_F(HideTest, AFailedAttributeCallIsReportedAndTheNextEntryFollows) {
         EXPECT_EQ(fresh.StdOutBytes(),
                   kBanner + "\r\n" + c.text + " on C:\\WORK\\A.BAK\r\nC:\\WORK\\C.BAK changed to hidden.\r\n")
             << c.text;
-        EXPECT_EQ(AttributesIn(fresh, "A.BAK"), kArchive) << c.text;
+        EXPECT_EQ(AttributesIn(fresh, "A.BAK"), c.after) << c.text;
     }
     machine.Files().FailCall(dos::kAttributes, dos::kErrorAccessDenied, "SUB", 2);
     RunProgram(Main_HIDE, " SUB /S");

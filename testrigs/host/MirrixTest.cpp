@@ -299,24 +299,24 @@ TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
         const char* options;
         std::vector<std::string> there;  // in C:\DST beforehand
         uint16_t heapParagraphs;         // 0: all memory
-        int lookups;                     // of the four outputs
+        int lookups;                     // of the four outputs, and of the first copy's stamp read back
         int exit;
         uint32_t thereTime = kOld;
     } cases[] = {
-        {"an empty destination", "", {}, 0, 0, 1},
-        {"an output there already", "", {"H2.DAT"}, 0, 1, 1},
-        {"more names than files left", "", {"X1", "X2", "X3", "X4"}, 0, 0, 1},
+        {"an empty destination", "", {}, 0, 1, 1},
+        {"an output there already", "", {"H2.DAT"}, 0, 2, 1},
+        {"more names than files left", "", {"X1", "X2", "X3", "X4"}, 0, 1, 1},
         // The read stops, and keeps what it found.
-        {"a directory far larger than the files left", "", manyNames, 0, 3, 1, kNew},
-        {"a name some countries fold", "", {"F\x82.DAT"}, 0, 4, 1},
+        {"a directory far larger than the files left", "", manyNames, 0, 4, 1, kNew},
+        {"a name some countries fold", "", {"F\x82.DAT"}, 0, 5, 1},
         // Past the copy's buffer and what the run holds already (the command
         // line, the list), short of the table's few paragraphs.
-        {"heap for the copy's buffer only", "", {}, kCopyBufferParagraphs + 44, 4, 1},
+        {"heap for the copy's buffer only", "", {}, kCopyBufferParagraphs + 44, 5, 1},
         {"test mode", "/TEST", {}, 0, 4, 0},
         // Left alone from the read: no output was there.
         {"outputs that must exist", "/E", {}, 0, 0, 0},
-        {"asked before each copy", "/P", {}, 0, 4, 1},
-        {"flagged", "/F:RO", {}, 0, 4, 1},
+        {"asked before each copy", "/P", {}, 0, 5, 1},
+        {"flagged", "/F:RO", {}, 0, 5, 1},
     };
     for (const Case& c : cases) {
         vpc::VirtualPc fresh;
@@ -579,6 +579,30 @@ TEST_F(MirrixTest, HiddenAndSystemOutputsCountAndKeepTheirBits) {
     EXPECT_EQ(Bytes("C:\\DST\\SYS.DAT"), "sys");
     EXPECT_EQ(machine.Files().Info("C:\\DST\\SYS.DAT").attributes, kArchive | kHidden | kSystem);
     EXPECT_EQ(machine.Files().Info("C:\\DST\\SYS.DAT").time, kNew);
+}
+
+// DOSBox's DOS answers done to a time stamp or an attribute and keeps
+// neither. A copy without its stamp is still a copy, and named; one that
+// would drop a hidden output's bits fails, and the old output stays.
+TEST_F(MirrixTest, AStampOrBitsThatDosOnlySaysItSetAreReadBackAndNamed) {
+    Source("A.DAT", "a");
+    Source("B.DAT", "b");
+    machine.Files().Pretend(dos::kFileTime);
+    EXPECT_EQ(Mirrix("*.DAT C:\\DST /SORT:NAME"), 1);
+    EXPECT_EQ(Output(), "Copying C:\\SRC\\A.DAT to C:\\DST\\A.DAT\r\n"
+                        "DOS did not make the change it reported on C:\\DST\\A.DAT\r\n"
+                        "Copying C:\\SRC\\B.DAT to C:\\DST\\B.DAT\r\n"
+                        "DOS did not make the change it reported on C:\\DST\\B.DAT\r\n");
+    EXPECT_EQ(Bytes("C:\\DST\\B.DAT"), "b");
+
+    vpc::VirtualPc fresh;
+    fresh.Files().AddFile("C:\\SRC\\H.DAT", "new", kArchive, kNew);
+    fresh.Files().AddFile("C:\\DST\\H.DAT", "old", kArchive | kHidden, kOld);
+    fresh.Files().Pretend(dos::kAttributes);
+    EXPECT_EQ(fresh.Run(Main_MIRRIX, " C:\\SRC\\H.DAT C:\\DST"), 0);
+    EXPECT_EQ(fresh.StdOutBytes(), "Updating C:\\SRC\\H.DAT to C:\\DST\\H.DAT\r\n"
+                                   "Copy failed - DOS did not make the change it reported\r\n");
+    EXPECT_EQ(fresh.Files().Info("C:\\DST\\H.DAT").bytes, "old");
 }
 
 // With BREAK ON, DOS may notice a Ctrl-C at the delete of the old output or
@@ -1002,7 +1026,7 @@ TEST_F(MirrixTest, AmongAThousandNamesEachOutputThereIsStillLookedUp) {
     int lookups = 0;
     for (const auto& call : machine.Files().Calls())
         lookups += IsLookup(call, "C:\\DST\\F");
-    EXPECT_EQ(lookups, 600) << "each output that was there, fresh before its copy";
+    EXPECT_EQ(lookups, 601) << "each output that was there, fresh before its copy, and the first copy's stamp";
     EXPECT_EQ(Bytes("C:\\DST\\F0001199.DBF"), "new");
 }
 

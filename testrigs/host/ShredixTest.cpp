@@ -143,8 +143,9 @@ TEST_F(ShredixTest, AConfirmedRunOverwritesCutsAndDeletes) {
     for (const auto& [service, name] : machine.Files().Calls())
         if (name == "C:\\DATA.TXT") services.push_back(service);
     // The size comes from the directory entry: no seek on the handle that writes.
+    // The cut and the delete are each read back.
     EXPECT_EQ(services, (std::vector<uint8_t>{kFindFirst, kOpen, kFindFirst, kWrite, kWrite, kClose, kCreate, kClose,
-                                              kDelete}));
+                                              kFindFirst, kDelete, kFindFirst}));
     EXPECT_EQ(machine.Files().HandlesLeftOpen(), 0);
 }
 
@@ -203,6 +204,28 @@ TEST_F(ShredixTest, AFileOfMoreThan2GbIsOverwrittenToItsLastByte) {
     EXPECT_EQ(Output(), kBanner + "Wiping file \"D:\\BIG.DAT\"\r\nFile wiped\r\n");
     EXPECT_EQ(machine.Files().Info("D:\\BIG.DAT").size, size);
     EXPECT_EQ(Count(kWrite, "BIG.DAT"), 2097153);
+}
+
+// A DOS that answers done to the cut or the delete and does not make it
+// (the virtual PC's stand-in for DOSBox's way with attributes and stamps):
+// read back, it is named instead of "erased".
+TEST_F(ShredixTest, ACutOrDeleteThatDosOnlySaysItMadeIsNotReportedErased) {
+    const struct {
+        uint8_t service;
+        bool gone;
+    } cases[] = {{kCreate, true}, {kDelete, false}};
+    for (const auto& c : cases) {
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile("C:\\DATA.TXT", Text(1500));
+        fresh.Files().Pretend(c.service);
+        EXPECT_EQ(fresh.Run(Main_SHREDIX, " data.txt /nc"), 1) << int(c.service);
+        EXPECT_EQ(fresh.StdOutBytes(), kBanner +
+                                           "Wiping file \"DATA.TXT\"\r\n"
+                                           "File wiped\r\n"
+                                           "DOS did not make the change it reported on DATA.TXT\r\n")
+            << int(c.service);
+        EXPECT_EQ(fresh.Files().Exists("C:\\DATA.TXT"), !c.gone) << int(c.service);
+    }
 }
 
 TEST_F(ShredixTest, AnEmptyFileIsErasedWithoutAWrite) {

@@ -122,7 +122,10 @@ void ChangeAttributes(const ShortStr& name, uint16_t setBits) {
         attributes = uint16_t((attributes & ~(dosfile::attr::kHidden | dosfile::attr::kDirectory)) | setBits);
         result = dosfile::SetAttributes(name, attributes);
     }
+    // Read back: DOSBox's DOS answers done and changes nothing.
+    if (result == 0) result = dosfile::GetAttributes(name, attributes);
     SetAttrErrorText(result);
+    if (result == 0 && (attributes & dosfile::attr::kHidden) != setBits) AttrErrorText = ChangeNotMade;
 }
 
 void HideFile(const ShortStr& name) { ChangeAttributes(name, dosfile::attr::kHidden); }

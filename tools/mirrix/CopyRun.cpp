@@ -4,6 +4,7 @@
 #include "common/DosFile.h"
 #include "common/FilePath.h"
 #include "common/NumberText.h"
+#include "common/ToolFrame.h"
 #include "platform/Pc.h"
 #include "tools/mirrix/Mirrix.h"
 #include "tools/mirrix/NameTable.h"
@@ -13,7 +14,9 @@ bool CopyDone;
 
 namespace {
 
-uint32_t InSize, OutSize;  // up to 4 GB - 1
+uint32_t InSize, OutSize;
+uint32_t InTime;
+bool stampsKept;  // a copy's stamp has read back as set: this DOS keeps them  // up to 4 GB - 1
 uint8_t OutAttributes;
 ShortStr CopyReason;
 DestinationFound outputFound;  // what the lookup saw under OutName, for the copy
@@ -158,6 +161,18 @@ void SearchAfterAll() {
     static_cast<void>(SearchOutput(found));  // only the run it ends counts here
 }
 
+// DOSBox's DOS answers done to a time stamp and keeps none: each copy is
+// read back until one shows its stamp, which tells a DOS that keeps them.
+void CheckStamp() {
+    if (stampsKept) return;
+    dosfile::FindRecord found;
+    stampsKept = dosfile::FindFirst(OutName, kAnyEntry, found) == 0 && found.time == InTime;
+    if (stampsKept) return;
+    ConWrite(ChangeNotMade);
+    ConWrite(" on ");
+    ConWriteLn(OutName);
+}
+
 void CopyStep() {
     if (OptPause && !ConfirmUpdate()) return;
     ConWrite(OutExists ? "Updating " : "Copying ");
@@ -184,6 +199,7 @@ void CopyStep() {
         } else {
             CopyDone = true;
             ExitCode = 1;
+            CheckStamp();
         }
     }
     if (OptFlag) FlagOutput(FlagAttr);
@@ -194,7 +210,8 @@ void CopyStep() {
 void CopyEntry(int16_t i) {
     if (!FormNames(i)) return;
     InSize = FileListSize(i);
-    StampNumbers in = Unpack(FileListTime(i));
+    InTime = uint32_t(FileListTime(i));
+    StampNumbers in = Unpack(int32_t(InTime));
     if (!namesTried) {
         namesTried = true;
         if (TableMayServe()) NameTableRead(OutSpec, i);

@@ -133,12 +133,16 @@ bool Confirmed() {
 }
 
 // Cut to nothing first, the deleted entry keeps neither a size nor a first
-// cluster for an undelete tool to follow.
-void Erase() {
+// cluster for an undelete tool to follow. False where DOS answered done to
+// the cut or the delete and did not make it, as read back.
+bool Erase() {
     uint16_t handle;
     // The delete's own error is the one reported.
     if (dosfile::Create(WipeTarget, handle) == 0) static_cast<void>(dosfile::Close(handle));
+    dosfile::FindRecord entry;
+    bool uncut = dosfile::FindFirst(WipeTarget, dosfile::attr::kArchive, entry) == 0 && entry.size != 0;
     DeleteFile(WipeTarget);
+    return FileIoResult != 0 || (!uncut && !FileExists(WipeTarget));
 }
 
 }  // namespace
@@ -202,11 +206,15 @@ void ProgramMain() {
 
     ShowText("File wiped");
     if (EraseAfter) {
-        Erase();
+        bool made = Erase();
         // A file DOS would not delete is still there: say so rather than "erased".
         if (FileIoResult != 0) {
             ConWriteLn();
             ReportAndExit(false, Named("Error erasing file "));
+        }
+        if (!made) {
+            ConWriteLn();
+            ReportAndExit(false, ShortStr(ChangeNotMade).Append(" on ").Append(WipeTarget));
         }
         ConWrite(" and erased");
     }
