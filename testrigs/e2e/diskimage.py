@@ -177,18 +177,7 @@ def build(disk, target):
     else:
         _mtools("mformat", "-C", "-i", image, "-f", str(FLOPPY_KB[disk.kind]),
                 "-N", f"{disk.serial:08X}", *labelled, "::")
-    with tempfile.TemporaryDirectory() as work:
-        stage = pathlib.Path(work)
-        _stage(entries, stage)
-        tops = sorted(str(p) for p in stage.iterdir())
-        if tops:
-            _mtools("mcopy", "-s", "-m", "-i", image, *tops, "::")
-    by_attr = {}
-    for entry in entries:
-        by_attr.setdefault(entry.attr, []).append("::" + entry.name.replace("\\", "/"))
-    for attr, names in by_attr.items():
-        flags = [("+" if attr & bit else "-") + letter.lower() for letter, bit in ATTRIBUTE_LETTERS.items()]
-        _mtools("mattrib", "-i", image, *flags, *names)
+    _copy_in(entries, image)
     base = HD_START * SECTOR if disk.kind == "hd" else 0
     # mcopy takes a directory's files in the host's order; the table's is meant.
     ordered = Volume(target, base)
@@ -225,16 +214,24 @@ def _build_fat32(disk, target, entries):
     subprocess.run(["mkfs.fat", "-F", "32", f"--offset={FAT32_START}", "-i", f"{disk.serial:08X}", *labelled,
                     str(target), str(((disk.megabytes << 20) - FAT32_START * SECTOR) // 1024)],
                    check=True, capture_output=True, env=MTOOLS_ENV)
-    image = f"{target}@@{FAT32_START * SECTOR}"
+    _copy_in(entries, f"{target}@@{FAT32_START * SECTOR}")
+
+
+def _copy_in(entries, image):
+    """The entries onto a formatted image (mtools' name, with @@offset), with
+    their stamps and attributes."""
     with tempfile.TemporaryDirectory() as work:
         stage = pathlib.Path(work)
         _stage(entries, stage)
         tops = sorted(str(p) for p in stage.iterdir())
         if tops:
             _mtools("mcopy", "-s", "-m", "-i", image, *tops, "::")
+    by_attr = {}
     for entry in entries:
-        flags = [("+" if entry.attr & bit else "-") + letter.lower() for letter, bit in ATTRIBUTE_LETTERS.items()]
-        _mtools("mattrib", "-i", image, *flags, "::" + entry.name.replace("\\", "/"))
+        by_attr.setdefault(entry.attr, []).append("::" + entry.name.replace("\\", "/"))
+    for attr, names in by_attr.items():
+        flags = [("+" if attr & bit else "-") + letter.lower() for letter, bit in ATTRIBUTE_LETTERS.items()]
+        _mtools("mattrib", "-i", image, *flags, *names)
 
 
 def read(disk, target):
