@@ -37,7 +37,7 @@ constexpr int kRigProblem = 125;
                  "              [--fixture FILE.json] [--keys WORDS] [--late-keys WORDS] [--dump FILE.json]\n"
                  "              [--flag path|tools|current] [--flag-exit N] [--flag-log FILE] --run \"TOOL ARGS\"...\n"
                  "              [--then \"TOOL ARGS\"|DISKNEXT ...] [--adapter mono|cga|ega|vga[:ROWS]]\n"
-                 "              [--desqview VERSION]\n"
+                 "              [--desqview VERSION] [--pretend dosbox]\n"
                  "WORDS: BIOS key words in hex, scan code high (\"1579 011B\")\n"
                  "ROWS: 25 (the default), 43 or 50 on an EGA or VGA; VERSION: the BX DESQview answers, in hex\n";
     std::exit(kRigProblem);
@@ -315,6 +315,11 @@ int main(int argc, char** argv) {
                         uint8_t(rows));
         } else if (option == "--desqview") {
             pc.InstallDesqView(uint16_t(Number(value, 16)));
+        } else if (option == "--pretend") {
+            // DOSBox's DOS: done to set-attribute and set-date-and-time, nothing changed.
+            if (value != "dosbox") Usage("--pretend wants dosbox");
+            pc.Files().Pretend(pc::dos::kAttributes);
+            pc.Files().Pretend(pc::dos::kFileTime);
         } else {
             Usage("unknown option " + option);
         }
