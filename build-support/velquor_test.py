@@ -70,13 +70,20 @@ TROUBLE = re.compile(r"not found|No files matching|No matching|Invalid|Illegal c
 
 @unittest.skipUnless(dosbox.available(), "no DOSBox")
 class RunOnDosbox(unittest.TestCase):
-    def test_a_tool_waiting_for_a_key_is_named_within_seconds_and_keys_given_reach_it(self):
+    def test_a_tool_waiting_for_a_key_is_named_within_seconds_with_its_screen_and_keys_given_reach_it(self):
         started = time.monotonic()
-        waiting = functions(["ensure_packages() { :; }", "cmd_run RIGSCAN /P"])
+        waiting = functions(["ensure_packages() { :; }", "cmd_run VQGUIDE MIRRIX"])
         self.assertLess(time.monotonic() - started, 30)
         self.assertEqual(waiting.returncode, 124, waiting.stderr)
-        self.assertIn("RIGSCAN has not ended and no keys were given: it waits for a key", waiting.stderr)
-        self.assertIn("./velquor run --keys '<Esc>' RIGSCAN /P", waiting.stderr)
+        self.assertIn("VQGUIDE has not ended and no keys were given: it waits for a key", waiting.stderr)
+        self.assertIn("./velquor run --keys '<Esc>' VQGUIDE MIRRIX", waiting.stderr)
+        shown = waiting.stdout.splitlines()
+        self.assertIn("--- the screen as VQGUIDE waits ---", shown)
+        self.assertTrue([row for row in shown if "Copy files that are missing or older" in row], shown)
+        paged = functions(["ensure_packages() { :; }", "cmd_run --keys '<PgDn>' VQGUIDE MIRRIX"])
+        self.assertEqual(paged.returncode, 124, paged.stderr)
+        self.assertIn("VQGUIDE has not ended after the keys given", paged.stderr)
+        self.assertNotEqual(paged.stdout, waiting.stdout, "the next page as it waits again")
         keyed = functions(["ensure_packages() { :; }", "cmd_run --keys '<Esc>' rigscan /P"])
         self.assertEqual(keyed.returncode, 0, keyed.stderr)
         self.assertEqual(keyed.stdout.splitlines()[-1], "Press any key or mouse button to continue...")

@@ -229,7 +229,8 @@ def standin_programs():
     """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM, BREAKAT.COM, MARK.COM,
     MARK.SYS, MEMFREE.COM, DEVCALL.COM, SHIFTS.COM and IDLE.COM (testrigs/standins),
     assembled once; besides them, for DOSBox, SCRDUMP.COM (its screen into a
-    file) and on a display SCRWATCH.COM and MARKFILE.COM (MARK.COM that makes
+    file), WAITSHOT.COM (SCRWATCH taking the screens of a wait), PACEKEY.COM
+    (LATEKEY typing at a user's pace) and on a display SCRWATCH.COM and MARKFILE.COM (MARK.COM that makes
     a file where the other uses the debug port; it goes there as MARK.COM)."""
     global _built
     with _building:
@@ -242,9 +243,11 @@ def standin_programs():
                            ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM"), ("MARK", "MARK.COM"),
                            ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM"), ("DEVCALL", "DEVCALL.COM"),
                            ("SHIFTS", "SHIFTS.COM"), ("IDLE", "IDLE.COM"), ("SCRWATCH", "SCRWATCH.COM"),
-                           ("MARK", "MARKFILE.COM"), ("SCRDUMP", "SCRDUMP.COM")):
+                           ("MARK", "MARKFILE.COM"), ("SCRDUMP", "SCRDUMP.COM"), ("SCRWATCH", "WAITSHOT.COM"),
+                           ("LATEKEY", "PACEKEY.COM")):
             assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"),
-                         define="MARK_FILE" if name == "MARKFILE.COM" else None)
+                         define={"MARKFILE.COM": "MARK_FILE", "WAITSHOT.COM": "WAIT_SHOTS",
+                                 "PACEKEY.COM": "PACED"}.get(name))
             built[name] = folder / name
         _built = built
         return built

@@ -10,10 +10,11 @@ All jobs given together run in one DOSBox start; a job with a disk runs alone.
     python3 dosbox.py run --dist DIST [--cwd DIR] [--ems on|off] [--keys KEYS] -- TOOL ARGS...
 prints the tool's standard output, then the screen it left when it drew
 there, and exits with its ERRORLEVEL (125: the rig itself failed, said on
-stderr). KEYS (keynames.py: "Y", "<Esc>", "<PgDn><Esc>"; at most 15, what
-the BIOS keyboard buffer holds) are typed ahead, before the tool starts. A run that has not ended within
-WAIT_SECONDS after its last key is taken as waiting for one more: it is
-stopped with a line that says so (status 124).
+stderr). KEYS (keynames.py: "Y", "<Esc>", "<PgDn><Esc>"; at most 32) are
+typed as a user would: each once the tool waits for one (PACEKEY).
+A run that has not ended within WAIT_SECONDS by the clock is taken as
+waiting for a key: it is stopped, with the screen as it waits (WAITSHOT)
+and a line that says so (status 124).
 
     python3 dosbox.py session --dist DIST [--cwd DIR] [--ems on|off] "LINE" ...
 runs the command lines one after another on one machine and prints each
@@ -25,6 +26,7 @@ A job with `steps` runs in a DOSBox of its own on a virtual X display
 import argparse
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
@@ -34,7 +36,7 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import diskimage  # noqa: E402
 import xdisplay  # noqa: E402
-from keynames import key_words  # noqa: E402
+from keynames import command_tail, key_words  # noqa: E402
 from dosbatch import (BACKSTOP, Job, Places, Result, Watchdog, assemble_com, batch_line, dos_text, errlvl_bat,  # noqa: E402
                       job_lines, read_errlvl, run_watched, standin_programs, then_problem, time_limit)
 from dostext import screen_text  # noqa: E402  (on the path dosbatch gives)
@@ -179,7 +181,11 @@ def run_jobs(jobs, dist, ems=False, cwd=None, extra_programs=(), cycles="max", m
             out, rc = found.get(f"C{number:03d}.OUT"), found.get(f"C{number:03d}.RC")
             level = read_errlvl(rc.read_bytes()) if rc else None
             if out is None or level is None:
-                results.append(Result(problem=trouble))
+                # What a machine that was stopped had written, and the last
+                # screen WAITSHOT took of its wait, if it ran.
+                shots = sorted(name for name in found if name.startswith("S") and name.endswith(".SCR"))
+                results.append(Result(problem=trouble, output=out.read_bytes() if out else None,
+                                      screen=found[shots[-1]].read_bytes() if shots else None))
                 continue
             flag_log, screen = found.get(f"C{number:03d}.FLG"), found.get(f"C{number:03d}.SCR")
             results.append(Result(out.read_bytes(), level, flag_log=flag_log.read_bytes() if flag_log else b"",
@@ -216,23 +222,34 @@ WAIT_SECONDS = 12  # by the clock: DOSBox's start and a tool's usual work, on a 
 
 
 def run_one(command, dist, cwd, ems=False, keys=""):
-    """One command line with `cwd` as C:, `keys` typed ahead; returns the
-    Result (its screen as the tool left it)."""
-    job = Job(command, keys=key_words(keys) if keys else [], screen=True)
-    if len(job.keys) > 15:
-        raise ValueError("at most 15 keys: the BIOS keyboard buffer holds no more")
-    return run_jobs([job], dist, ems=ems, cwd=cwd, limit=WAIT_SECONDS, by_clock=True)[0]
+    """One command line with `cwd` as C:, `keys` typed as it waits for them;
+    returns the Result (its screen as the tool left it, or as it waits)."""
+    words = key_words(keys) if keys else []
+    if len(words) > 32:
+        raise ValueError("at most 32 keys")
+    before = [f"{PLACES.rig}WAITSHOT {PLACES.out}"] + ([f"{PLACES.rig}PACEKEY {command_tail(words)}"] if words else [])
+    job = Job(command, screen=True, before=before)
+    programs = standin_programs()
+    return run_jobs([job], dist, ems=ems, cwd=cwd, limit=WAIT_SECONDS + len(words) // 4, by_clock=True,
+                    extra_programs=[programs["WAITSHOT.COM"], programs["PACEKEY.COM"]])[0]
 
 
 def show_run(command, dist, cwd, ems=False, keys=""):
-    """`run`: the tool's output, the screen it drew, its ERRORLEVEL as the status."""
+    """`run`: the tool's output, the screen it drew (as it waits, for one that
+    waits for a key), its ERRORLEVEL as the status."""
     tool = command.split()[0]
     result = run_one(command, dist, cwd, ems=ems, keys=keys)
     if result.problem and result.problem.startswith("DOSBox did not finish"):
+        sys.stdout.buffer.write(result.output or b"")
+        rows = screen_text(result.screen or b"")
+        if rows:
+            print(f"--- the screen as {tool} waits ---")
+            print("\n".join(rows))
+        sys.stdout.flush()
         given = "after the keys given" if keys else "and no keys were given"
         print(f"velquor run: {tool} has not ended {given}: it waits for a key. Give the keys it should get\n"
               f"with --keys, for example:\n"
-              f"    ./velquor run --keys '{keys}<Esc>' {command}\n"
+              f"    ./velquor run --keys '{keys}<Esc>' {' '.join(map(shlex.quote, command.split()))}\n"
               f"(a character for its key, or a name: <Enter>, <Esc>, <PgDn>, <F1>, <Ctrl-C>...)", file=sys.stderr)
         return 124
     if result.problem:

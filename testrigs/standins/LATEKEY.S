@@ -8,6 +8,12 @@
 # later runs hand their keys to that copy, and a run without keys drops the
 # ones left. With no keys left the hooks only pass the calls on.
 # ERRORLEVEL 1: more than 32 keys; 2: a key is not hex.
+#
+# Built with PACED (as PACEKEY.COM), a status call (AH=01h or 11h) that finds
+# the buffer empty also takes the next key, once the buffer has stayed empty
+# for PACE ticks since it last held one: a program that polls the keyboard
+# gets its keys as a user would type them, and a loop that empties the
+# buffer before a question is over before the next key comes (./velquor run).
 .code16
 .text
 .include "pc.inc"
@@ -21,6 +27,9 @@ start:
 
 old16:  .word 0, 0
 old28:  .word 0, 0
+.ifdef PACED
+since:  .word 0         # the tick count when the buffer last held a key
+.endif
 count:  .word 0
 next:   .word 0
 keys:   .fill MAX_KEYS, 2, 0
@@ -31,7 +40,17 @@ hook16:
     cmpb $KEYBOARD_READ, %ah
     je 1f
     cmpb $KEYBOARD_READ_EXTENDED, %ah
+.ifdef PACED
+    je 1f
+    cmpb $KEYBOARD_STATUS, %ah
+    je 4f
+    cmpb $KEYBOARD_STATUS_EXTENDED, %ah
     jne 2f
+4:  call paced
+    jmp 2f
+.else
+    jne 2f
+.endif
 1:  call deliver
 2:  ljmp *%cs:old16
 3:  movw $ANSWER, %ax
@@ -42,6 +61,29 @@ hook16:
 hook28:
     call deliver
     ljmp *%cs:old28
+
+.ifdef PACED
+.set PACE, 4            # about a fifth of a second of the timer's ticks
+
+paced:
+    pushw %ax
+    pushw %ds
+    movw $BIOS_DATA, %ax
+    movw %ax, %ds
+    movw KEYBOARD_HEAD, %ax
+    cmpw KEYBOARD_TAIL, %ax
+    jne 1f              # a key is there: the pause starts again after it
+    movw TIMER_TICKS, %ax
+    subw %cs:since, %ax
+    cmpw $PACE, %ax
+    jb 2f
+    call deliver
+1:  movw TIMER_TICKS, %ax
+    movw %ax, %cs:since
+2:  popw %ds
+    popw %ax
+    ret
+.endif
 
 # Someone waits for a key: with the buffer empty, the next one goes in.
 deliver:

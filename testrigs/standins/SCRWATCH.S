@@ -10,6 +10,11 @@
 # hidden for the copy, so the file holds what the program drew. Each file is
 # written as .TMP and then renamed, so a host that polls for the name finds
 # it whole. About 0.4 KB stay below every later program.
+#
+# Built with WAIT_SHOTS (as WAITSHOT.COM), it takes a screen whenever a
+# program asks the keyboard with no key there, at most one each half second:
+# the last file is the screen of a program that waits for a key, for a host
+# that gives up on it (./velquor run).
 .code16
 .text
 .include "pc.inc"
@@ -22,6 +27,9 @@ start:
 
 old16:  .word 0, 0
 seen:   .byte 0         # the Scroll Lock bit as last seen
+.ifdef WAIT_SHOTS
+shot:   .word 0         # the tick count at the last screen taken
+.endif
 mouse:  .byte 0         # a mouse driver is there to hide the pointer
 digits: .word 0         # offset of the number in both names
 path_tmp: .fill DIR_MOST + 16, 1, 0
@@ -48,17 +56,32 @@ hook16:
 3:  popw %ax
     ljmp *%cs:old16
 
+.set SHOT_TICKS, 9      # half a second of the timer's 18.2 ticks
+
 watch:
     pushw %ax
     pushw %ds
     movw $BIOS_DATA, %ax
     movw %ax, %ds
+.ifdef WAIT_SHOTS
+    movw KEYBOARD_HEAD, %ax
+    cmpw KEYBOARD_TAIL, %ax
+    jne 1f              # a key is there: the program does not wait
+    movw TIMER_TICKS, %ax
+    subw %cs:shot, %ax
+    cmpw $SHOT_TICKS, %ax
+    jb 1f
+    movw TIMER_TICKS, %ax
+    movw %ax, %cs:shot
+    call take
+.else
     movb SHIFT_FLAGS, %al
     andb $SCROLL_LOCK_ACTIVE, %al
     cmpb %cs:seen, %al
     je 1f
     movb %al, %cs:seen
     call take
+.endif
 1:  popw %ds
     popw %ax
     ret
