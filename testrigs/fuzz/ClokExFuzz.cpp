@@ -4,6 +4,7 @@
 // and waits. The user's command must find the screen as the user left it
 // and none of the run time's vectors; CLOKEX must leave the screen, the
 // cursor and the vectors as it found them.
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,33 @@ const char* const kPrograms[] = {"C:\\COMMAND.COM", "C:\\RUN.COM",     "C:\\RUN.
                                  "D:\\RUN.COM",     "C:\\WORK\\RUN.EXE"};
 const uint16_t kLoadErrors[] = {5, 10, 11, 2, 3, 8};
 
+// The run time of a tail of the plain form " hh:mm command", in minutes of
+// the day; -1 for any other tail.
+int RunMinutes(const std::string& tail) {
+    static const std::regex kPlain(" ([0-9]{1,2}):([0-9]{2}) [^ ].*");
+    std::smatch parts;
+    if (!std::regex_match(tail, parts, kPlain)) return -1;
+    int hour = std::stoi(parts[1]), minute = std::stoi(parts[2]);
+    return hour < 24 && minute < 60 ? hour * 60 + minute : -1;
+}
+
+// The command starts in its minute: the day it began, or the next when the
+// minute had gone by; never earlier, never a day late.
+void CheckRunTime(vpc::VirtualPc& machine, int startMinutes, uint8_t startDay, int runMinutes) {
+    uint32_t now = machine.DosNow();
+    int minutes = int(now >> 11 & 0x1F) * 60 + int(now >> 5 & 0x3F);
+    uint8_t day = uint8_t(now >> 16 & 0x1F);
+    std::string when = std::to_string(minutes / 60) + ":" + std::to_string(minutes % 60) + " on day " +
+                       std::to_string(day) + ", begun at minute " + std::to_string(startMinutes) + " of day " +
+                       std::to_string(startDay);
+    if (minutes != runMinutes) fuzz::Fail("the command ran at " + when);
+    // The first look at the clock may already be a minute on.
+    bool sameDay = day == startDay, nextDay = day == startDay + 1;
+    if (!sameDay && !nextDay) fuzz::Fail("the command ran at " + when);
+    if (nextDay && runMinutes > startMinutes + 1) fuzz::Fail("the command ran a day late, at " + when);
+    if (sameDay && runMinutes < startMinutes) fuzz::Fail("the command ran a day early, at " + when);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Half the inputs start in the last minute of the day.
     if (hour & 0x80) machine.SetTime(23, 59, uint8_t(second % 60), uint8_t(minute % 100));
     else machine.SetTime(uint8_t(hour % 24), uint8_t(minute % 60), uint8_t(second % 60), 0);
+    int startMinutes = hour & 0x80 ? 23 * 60 + 59 : hour % 24 * 60 + minute % 60;
+    uint8_t startDay = uint8_t(machine.DosNow() >> 16 & 0x1F);
+    int runMinutes = RunMinutes(tail.length == tail.text.size() ? tail.text : std::string());
     uint8_t cursorRow = fuzz::SetUpScreen(machine, in);
 
     if (!machine.Files().Exists("C:\\DOS")) machine.Files().AddDirectory("C:\\DOS");
@@ -52,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         codes.push_back(code);
         uint8_t kind = how % 3 == 0 ? pc::dos::kEndNormal : how % 3 == 1 ? pc::dos::kEndCtrlC : pc::dos::kEndResident;
-        machine.AddProgram(name, [&machine, &before, &setup, code, kind, paragraphs](const vpc::ChildRun& run) {
+        machine.AddProgram(name, [&, code, kind, paragraphs](const vpc::ChildRun& run) {
             if (run.runtimeVectorsInPlace) fuzz::Fail("the command runs with the run time's vectors in place");
+            if (runMinutes >= 0) CheckRunTime(machine, startMinutes, startDay, runMinutes);
             if (setup.stdoutFile) fuzz::ExpectSameScreen(before, fuzz::Look(machine));
             return vpc::ChildEnd{code, kind, uint16_t(paragraphs % 0x800)};
         }, uint16_t(paragraphs >> 4));
@@ -61,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::User user(machine, in, kEscKey);
     fuzz::SetUpFaults(machine, in, setup);
     user.Attach();
-    fuzz::Context = "tail \"" + tail.text + "\"";
+    fuzz::Context = "tail \"" + tail.text + "\", memory top " + std::to_string(setup.memoryTop);
 
     int code = fuzz::Run(machine, tail, Main_CLOKEX);
     if (fuzz::Showing()) fuzz::Show("ERRORLEVEL " + std::to_string(code) + ", output:\n" + machine.StdOutBytes());

@@ -97,7 +97,10 @@ Setup SetUpMachine(vpc::VirtualPc& machine, Input& in) {
     }
 
     uint8_t memory = in.Byte();
-    if (memory != 0) machine.SetMemoryTop(uint16_t(vpc::layout::kHeapStart + memory * 0x40));
+    if (memory != 0) {
+        setup.memoryTop = uint16_t(vpc::layout::kHeapStart + memory * 0x40);
+        machine.SetMemoryTop(setup.memoryTop);
+    }
 
     // Text modes of 40 and 80 columns, and a graphics mode the console layer leaves.
     uint8_t video = in.Byte();
@@ -381,6 +384,7 @@ namespace {
 
 constexpr uint32_t kLongestWait = 8 * 255;  // looks of nothing in one step: about two minutes
 constexpr uint32_t kEndKeysAllowed = 64;
+constexpr uint32_t kHeldWaits = 8;  // give-backs before held buttons are let go
 
 }  // namespace
 
@@ -407,15 +411,24 @@ void User::Attach() {
     machine_.WatchKeyboardPolls([this] { Next(); });
     // A click's button is let go once the program has answered it on the screen.
     machine_.WatchCursorPlacing([this] {
-        if (release_ != 0) machine_.MoveMouse(release_, 0, x_, y_);
-        release_ = 0;
+        if (release_ != 0) LetGo();
+    });
+    machine_.WatchGiveBacks([this] {
+        if ((held_ != 0 || release_ != 0) && ++heldWaits_ > kHeldWaits) LetGo();
     });
 }
 
+void User::LetGo() {
+    uint16_t events = uint16_t(release_ | (held_ & pc::mouse::kButtonLeft ? pc::mouse::kEventLeftReleased : 0) |
+                               (held_ & pc::mouse::kButtonRight ? pc::mouse::kEventRightReleased : 0));
+    machine_.MoveMouse(events, 0, x_, y_);
+    release_ = held_ = 0;
+    heldWaits_ = 0;
+}
+
 void User::Next() {
-    if (release_ != 0) {
-        machine_.MoveMouse(release_, 0, x_, y_);
-        release_ = 0;
+    if (release_ != 0 || held_ != 0) {
+        LetGo();
         return;
     }
     if (idle_ > 0) {
@@ -439,7 +452,10 @@ void User::Next() {
             break;
         }
         case 1:  // any events, any buttons
-            machine_.MoveMouse(uint16_t(step.a & 0x1F), uint16_t(step.b & 7), step.c, step.d);
+            held_ = uint16_t(step.b & 7);
+            x_ = step.c;
+            y_ = step.d;
+            machine_.MoveMouse(uint16_t(step.a & 0x1F), held_, x_, y_);
             break;
         case 2: {  // a click of the left or the right button
             bool right = step.a & 1;

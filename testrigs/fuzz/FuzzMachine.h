@@ -48,6 +48,7 @@ struct Setup {
     bool ctrlBreak = false;
     bool closeFails = false;  // the rig keeps a handle whose close failed
     bool anyFault = false;    // the same question may get another answer
+    uint16_t memoryTop = 0;   // the end of the program's block, when set
 };
 
 // The machine: DOS version, date, standard output (device or file, failing
@@ -110,7 +111,8 @@ void ExpectNoStuffedKeys(const Surface& after);
 // the next step of a script read from the input (a key, a mouse event, a
 // click, some looks of nothing while time passes); once the script is done,
 // `endKey` at every look, and a program that still waits after many of them
-// is a finding.
+// is a finding. Buttons held down are let go while the program waits for
+// the pointer, giving its time away.
 class User {
 public:
     User(vpc::VirtualPc& machine, Input& in, uint16_t endKey);
@@ -127,6 +129,9 @@ private:
     uint16_t endKey_;
     uint32_t idle_ = 0, ends_ = 0;
     uint16_t release_ = 0, x_ = 0, y_ = 0;
+    uint16_t held_ = 0;  // buttons down
+    uint32_t heldWaits_ = 0;
+    void LetGo();
 };
 
 // The checks of every run: nothing on standard error, the run time's

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SetUpScreen(machine, in);
     fuzz::User user(machine, in, kEnterKey);
     user.Attach();
-    fuzz::Context = "tail \"" + tail.text + "\"";
+    fuzz::Context = "tail \"" + tail.text + "\", memory top " + std::to_string(setup.memoryTop);
 
     fuzz::Surface before = fuzz::Look(machine);
     int code = fuzz::Run(machine, tail, Main_RIGSCAN);
