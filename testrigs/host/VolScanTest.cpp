@@ -246,6 +246,11 @@ TEST_F(VolScanTest, AFat32DiskOfFourGigabytesIsShownWholeWhereDosHasFat32sCallAn
         machine.SetDosVersion(c.dosMajor, c.dosMinor);
         EXPECT_EQ(Run(" D:"), std::string("Allocation information for fixed drive D:\r\n") + c.figures + "\r\n")
             << "DOS " << int(c.dosMajor) << "." << int(c.dosMinor);
+        // FAT32's call names the drive by its root: the current one's letter.
+        machine.Files().SetCurrentDrive('D');
+        EXPECT_EQ(Run(""), std::string("Allocation information for fixed current drive D:\r\n") + c.figures + "\r\n")
+            << "DOS " << int(c.dosMajor) << "." << int(c.dosMinor);
+        machine.Files().SetCurrentDrive('C');
     }
 }
 
