@@ -315,7 +315,8 @@ TEST_F(MirrixTest, TheDestinationsNamesStandInOnlyWhereTheyAreSure) {
         {"test mode", "/TEST", {}, 0, 4, 0},
         // Left alone from the read: no output was there.
         {"outputs that must exist", "/E", {}, 0, 0, 0},
-        {"asked before each copy", "/P", {}, 0, 5, 1},
+        // Every copy waits for the user: even the one up to date is looked up in its turn.
+        {"asked before each copy", "/P", {"H2.DAT"}, 0, 5, 1, kNew},
         {"flagged", "/F:RO", {}, 0, 5, 1},
     };
     for (const Case& c : cases) {

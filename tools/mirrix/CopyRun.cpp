@@ -142,8 +142,9 @@ bool Decide(const StampNumbers& in, const StampNumbers& out) {
 }
 
 // The destination is read once where every output lies in it under its
-// input's name; under /F:nnn the memory stays FLAG's.
-bool TableMayServe() { return OutSpecIsDirectory && !OptDirOfInput && !OptFlag; }
+// input's name. Not under /P, where each copy waits for the user and so may
+// the decisions after it; under /F:nnn the memory stays FLAG's.
+bool TableMayServe() { return OutSpecIsDirectory && !OptDirOfInput && !OptFlag && !OptPause; }
 
 // A missing output may be copied without a search of its own only where the
 // copy follows at once: its own create then meets a directory that has gone
