@@ -56,6 +56,22 @@ class Packages(unittest.TestCase):
         self.assertNotIn("dosfstools", missing.stdout)
 
 
+class Progress(unittest.TestCase):
+    def test_test_prints_a_line_as_each_tier_finishes_and_one_for_all_the_unit_tests(self):
+        ctest = "\n".join([
+            "      Start 12: e2e_vpc",
+            "  1/4 Test  #7: ScrTest.Delays ..........   Passed    0.05 sec",
+            "  2/4 Test #12: e2e_vpc .................   Passed   14.55 sec",
+            "  3/4 Test  #8: ScrTest.Boxes ...........***Failed    0.10 sec",
+            "  4/4 Test #13: e2e_freedos .............   Skipped   0.20 sec",
+            "The following tests FAILED:"])
+        shown = subprocess.run(["bash", "-c", f"source {SCRIPT}; show_progress 2"], input=ctest,
+                               capture_output=True, text=True, timeout=30).stdout
+        self.assertEqual(shown.splitlines(), ["velquor test: e2e_vpc passed (14.55 s)",
+                                              "velquor test: host unit tests: 1 of 2 passed",
+                                              "velquor test: e2e_freedos skipped (0.20 s)"])
+
+
 class Run(unittest.TestCase):
     def test_a_name_that_is_no_tool_exits_2_naming_the_tools(self):
         done = functions(["ensure_packages() { :; }", "cmd_run NOSUCH /X"])
