@@ -108,13 +108,6 @@ void WriteRecord(uint16_t number, const Record& record) {
     platform::CopyFar(RecordAt(number), platform::AddressOf(&record), sizeof record);
 }
 
-// The list entry's name without its directory.
-ShortStr Leaf(const ShortStr& name) {
-    uint8_t at = name.Length();
-    while (at > 0 && name[at] != '\\' && name[at] != ':') --at;
-    return name.Sub(uint16_t(at + 1), 255);
-}
-
 // The names of the table as one search pattern: a "?" wherever they differ.
 Key pattern;
 
@@ -181,7 +174,10 @@ bool NameTableRead(const ShortStr& directory, int16_t first) {
     table = runtime::HeapAllocate(tableBytes).segment;
     platform::FillFarWords(platform::FarPtr{0, table}, 0, bucketCount);
     recordCount = 0;
-    for (uint16_t n = 0; n < most; ++n) AddOutput(Leaf(FileListName(int16_t(first + n))));
+    for (uint16_t n = 0; n < most; ++n) {
+        SplitPath(FileListName(int16_t(first + n)), PathKind::NotDirectory);
+        AddOutput(ShortStr(SplitName).Append(SplitExt));
+    }
     if (recordCount == 0) {
         NameTableClear();
         return false;
