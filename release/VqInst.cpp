@@ -173,8 +173,8 @@ void Prepare(const ShortStr& typed) {
     int32_t free;
     uint32_t cluster;
     if (!DriveRoom(target, free, cluster)) {
-        ShortStr text("Cannot install to drive ");
-        Refuse(text.Append(Drive(target)).Append(": DOS has no such drive, or no disk is in it."));
+        ShortStr text("Cannot install on drive ");
+        Refuse(text.Append(Drive(target)).Append(", which DOS cannot read: no such drive, or no disk."));
     }
     if (TrueName(target) == TrueName(FullName("."))) RefuseTarget(target, ": INSTALL runs from there.");
     if (target.Length() <= 3) RefuseTarget(target, ": that is the root of a drive.");

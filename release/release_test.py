@@ -282,6 +282,7 @@ class OnFreeDos(unittest.TestCase):
             "again": install("C:\\V1", old_install("V1", stamps={"README.TXT": USERS, "VQGUIDE.HLP": USERS},
                                                     contents={"README.TXT": b"my notes", "VQGUIDE.HLP": b"my help"})),
             "diskette": install("B:\\"),
+            "no drive": install("Q:\\VELQUOR"),
             "dot": install("."),
             "drive root": install("C:\\", [diskimage.Entry("README.TXT", b"the user's", diskimage.ARCHIVE,
                                                            *diskimage.pack_time(OLD))]),
@@ -400,6 +401,7 @@ class OnFreeDos(unittest.TestCase):
         refused = {
             "diskette": ["Cannot install into B:\\: INSTALL runs from there.", elsewhere],
             "dot": ["Cannot install into B:\\: INSTALL runs from there.", elsewhere],
+            "no drive": ["Cannot install on drive Q:, which DOS cannot read: no such drive, or no disk."],
             "drive root": ["Cannot install into C:\\: that is the root of a drive.", elsewhere],
             "a file": ["Cannot make the directory C:\\V3: a file of that name is there."],
             "too long": [f"Cannot make the directory C:\\{TOO_LONG}: DOS allows at most 66 characters in its full "
