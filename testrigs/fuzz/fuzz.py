@@ -331,6 +331,8 @@ def seeds():
                       ("MAIN", b"\\\\HELPFILE//"), ("X", b"\\\\HELPFILE//\n.X\n" + b"y" * 300 + b"\n" * 120),
                       ("MAIN", b"\\\\HELPFILEX//\r\n.MAIN\r\n"), ("A", b"\\\\HELPFILE//\r\n" + b".A\r\n" * 130)]]
     s["helpfile"] += [helpfile("MAIN", guide, x=faults(("read", 5, 2, 0))), helpfile("MAIN", small, x=faults(("open", 2, 1, 0)))]
+    # Well-formed files: any bytes behind shape 2 describe one.
+    s["helpfile"] += [bytes([0, 2]) + bytes((i * step) % 251 for i in range(1200)) for step in (7, 13, 101)]
     for target, inputs in s.items():
         folder = os.path.join(CORPUS, target)
         os.makedirs(folder, exist_ok=True)
