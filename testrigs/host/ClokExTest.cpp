@@ -449,15 +449,20 @@ TEST_F(ClokExTest, AStartErrorIsNamedInTheAlertPairWithNoBoxAndTheLastReturnCode
         const char* command;
         uint16_t paragraphs;
         const char* line;
+        uint16_t loadError = 0;  // DOS finds C:\BAD.EXE and refuses it
     } cases[] = {
         {{"COMSPEC=C:\\NOPE.COM"}, "dir", 0, "Could not find C:\\NOPE.COM"},
         {{"COMSPEC=C:\\COMMAND.COM"}, "big", 0xF000, "Insufficient memory to load BIG"},
+        {{"COMSPEC=C:\\COMMAND.COM"}, "bad", 0, "Invalid format for BAD", pc::dos::kErrorBadFormat},
+        {{"COMSPEC=C:\\COMMAND.COM"}, "bad", 0, "Invalid environment for BAD", pc::dos::kErrorBadEnvironment},
+        {{"COMSPEC=C:\\COMMAND.COM"}, "bad", 0, "", pc::dos::kErrorAccessDenied},  // passes in silence
     };
     for (const auto& c : cases) {
         vpc::VirtualPc fresh;
         fresh.SetTime(12, 0, 0, 0);
         fresh.SetEnvironment(c.environment);
         fresh.AddProgram("C:\\BIG.EXE", [](const vpc::ChildRun&) { return vpc::ChildEnd{9}; }, c.paragraphs);
+        if (c.loadError != 0) fresh.AddUnloadableProgram("C:\\BAD.EXE", c.loadError);
         fresh.AddProgram("C:\\COMMAND.COM", [](const vpc::ChildRun&) { return vpc::ChildEnd{}; });
         int level = fresh.Run(Main_CLOKEX, std::string(" 12:00 ") + c.command);
         EXPECT_EQ(level, 0) << "no child ran: the return word is still 0";
