@@ -227,7 +227,7 @@ _building = threading.Lock()
 
 def standin_programs():
     """KEYS.COM, LATEKEY.COM, FLAG.EXE, DISKNEXT.COM, BREAKAT.COM, MARK.COM,
-    MARK.SYS, MEMFREE.COM, DEVCALL.COM, SHIFTS.COM and IDLE.COM (testrigs/standins),
+    MARK.SYS, MEMFREE.COM, DEVCALL.COM, SHIFTS.COM, IDLE.COM and LOWMEM.COM (testrigs/standins),
     assembled once; besides them, for DOSBox, SCRDUMP.COM (its screen into a
     file), WAITSHOT.COM (SCRWATCH taking the screens of a wait), PACEKEY.COM
     (LATEKEY typing at a user's pace) and on a display SCRWATCH.COM and MARKFILE.COM (MARK.COM that makes
@@ -242,7 +242,8 @@ def standin_programs():
         for stem, name in (("KEYS", "KEYS.COM"), ("LATEKEY", "LATEKEY.COM"), ("FLAG", "FLAG.EXE"),
                            ("DISKNEXT", "DISKNEXT.COM"), ("BREAKAT", "BREAKAT.COM"), ("MARK", "MARK.COM"),
                            ("MARK", "MARK.SYS"), ("MEMFREE", "MEMFREE.COM"), ("DEVCALL", "DEVCALL.COM"),
-                           ("SHIFTS", "SHIFTS.COM"), ("IDLE", "IDLE.COM"), ("SCRWATCH", "SCRWATCH.COM"),
+                           ("SHIFTS", "SHIFTS.COM"), ("IDLE", "IDLE.COM"), ("LOWMEM", "LOWMEM.COM"),
+                           ("SCRWATCH", "SCRWATCH.COM"),
                            ("MARK", "MARKFILE.COM"), ("SCRDUMP", "SCRDUMP.COM"), ("SCRWATCH", "WAITSHOT.COM"),
                            ("LATEKEY", "PACEKEY.COM")):
             assemble_com(STANDINS / f"{stem}.S", folder / name, driver=name.endswith(".SYS"),

@@ -115,7 +115,7 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
                         *map(str, rig.iterdir()), str(standins["KEYS.COM"]), str(standins["LATEKEY.COM"]),
                         str(standins["DISKNEXT.COM"]), str(standins["BREAKAT.COM"]), str(standins["MARK.COM"]),
                         str(standins["MARK.SYS"]), str(standins["MEMFREE.COM"]), str(standins["DEVCALL.COM"]),
-                        str(standins["SHIFTS.COM"]), str(standins["IDLE.COM"]), "::VQ"],
+                        str(standins["SHIFTS.COM"]), str(standins["IDLE.COM"]), str(standins["LOWMEM.COM"]), "::VQ"],
                        check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(standins["FLAG.EXE"]), "::FLAG"], check=True, capture_output=True)
         subprocess.run(["mcopy", "-o", *mtools, str(work / "AUTOEXEC.BAT"), "::AUTOEXEC.BAT"],
