@@ -68,18 +68,28 @@ char* AppendHex4(char* out, uint16_t value) {
     return out;
 }
 
+char* AppendText(char* out, const char* text) {
+    while (*text != '\0') *out++ = *text++;
+    return out;
+}
+
 // Written straight to DOS: the output stream is closed by now, and a failure
-// here has nowhere left to be reported.
+// here has nowhere left to be reported. A heap that ran out is said in
+// words: a user can act on that, not on the place in the code.
 void WriteRuntimeErrorLine() {
     char line[40];
     char* out = line;
-    for (const char* text = "Runtime error "; *text; ++text) *out++ = *text;
-    out = AppendDecimal(out, errorCode);
-    for (const char* text = " at "; *text; ++text) *out++ = *text;
-    out = AppendHex4(out, errorPlace.segment);
-    *out++ = ':';
-    out = AppendHex4(out, errorPlace.offset);
-    *out++ = '.';
+    if (errorCode == error::kHeapOverflow) {
+        out = AppendText(out, kInsufficientMemory);
+    } else {
+        out = AppendText(out, "Runtime error ");
+        out = AppendDecimal(out, errorCode);
+        out = AppendText(out, " at ");
+        out = AppendHex4(out, errorPlace.segment);
+        *out++ = ':';
+        out = AppendHex4(out, errorPlace.offset);
+        *out++ = '.';
+    }
     *out++ = '\r';
     *out++ = '\n';
     platform::FarPtr buffer = platform::AddressOf(line);

@@ -22,12 +22,17 @@ constexpr uint16_t kHeapOverflow = 203;
 constexpr uint16_t kCtrlBreakExitCode = 255;
 }  // namespace error
 
+// The line a heap request that cannot be met ends the program with, after
+// its exit steps, instead of the run-time error's place.
+constexpr char kInsufficientMemory[] = "Insufficient memory";
+
 // Runs the exit steps, last installed first, and ends the program with
 // `code`; DOS keeps its low byte as the ERRORLEVEL.
 [[noreturn]] void ExitProgram(uint16_t code);
 
 // Ends the program with run-time error `code` at the place that called it:
-// exit steps first, then the line "Runtime error N at SSSS:OOOO.".
+// exit steps first, then the line "Runtime error N at SSSS:OOOO." (203:
+// kInsufficientMemory); the exit code is `code`.
 [[noreturn]] void RunError(uint16_t code);
 [[noreturn]] void RunErrorAt(uint16_t code, platform::FarPtr place);
 

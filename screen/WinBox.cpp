@@ -2,6 +2,7 @@
 
 #include "platform/Pc.h"
 #include "runtime/Heap.h"
+#include "runtime/Runtime.h"
 #include "screen/Scr.h"
 
 bool ExplodeBoxes;
@@ -30,6 +31,20 @@ constexpr uint8_t kDoubleFrame[kFrameCharCount] = {0xC9, 0xBB, 0xCD, 0xD6, 0xB7,
 constexpr uint8_t kSingleFrame[kFrameCharCount] = {0xDA, 0xBF, 0xC4, 0xDA, 0xBF, 0xC4, 0xC0, 0xD9, 0xC4, 0xB3};
 
 uint8_t startMode;
+runtime::ExitProc previousExitStep;
+
+void RestoreEveryRegion() {
+    while (OpenRegions != 0) RestoreRegion();
+}
+// Set by the first save: a tool that never saves links no restore.
+void (*restoreAtExit)();
+
+// Every way out puts back what the boxes still open covered, a run-time
+// error's included: its line then comes on the screen the tool found.
+void ExitStep() {
+    runtime::ExitStep = previousExitStep;
+    if (restoreAtExit != nullptr) restoreAtExit();
+}
 
 // One record of the saved-region stack, kept in a far heap block of its own.
 struct SavedRegion {
@@ -138,6 +153,8 @@ void WinBoxInit() {
                       : uint8_t(pc::video::colour::kWhite | pc::video::colour::kBlue << pc::video::attribute::kBackgroundShift);
     ExplodeBoxes = true;
     UseDoubleFrame();
+    previousExitStep = runtime::ExitStep;
+    runtime::ExitStep = ExitStep;
 }
 
 void SetWindow(const Rect& window) {
@@ -249,6 +266,7 @@ void ExplodeShadow(const Rect& box, const ShortStr& title) {
 }
 
 void SaveRegion(const Rect& region) {
+    restoreAtExit = RestoreEveryRegion;
     ++OpenRegions;
     SavedRegion record;
     if (runtime::LargestFreeBlock() < sizeof record) {

@@ -104,14 +104,14 @@ TEST_F(HeapTest, FileListsCanOutgrowTheDataSegment) {
     EXPECT_GT(lastEntry, kNearLimit);
 }
 
-TEST_F(HeapTest, ARequestBeyondTheEndOfMemoryIsRunTimeError203) {
+TEST_F(HeapTest, ARequestBeyondTheEndOfMemoryIsRunTimeError203SaidAsInsufficientMemory) {
     machine.SetMemoryTop(vpc::layout::kHeapStart + 0x0800);  // 32 KB of heap
     int code = RunProgram([] {
         HeapAllocate(30000);
         HeapAllocate(3000);
     });
     EXPECT_EQ(code, 203);
-    EXPECT_EQ(Output(), "Runtime error 203 at 0000:0000.\r\n");
+    EXPECT_EQ(Output(), "Insufficient memory\r\n");
 }
 
 }  // namespace

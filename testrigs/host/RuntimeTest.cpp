@@ -60,16 +60,28 @@ TEST_F(RuntimeTest, ExitStepsRunLastInstalledFirstOnEveryWayOut) {
     }
 }
 
-TEST_F(RuntimeTest, RunTimeErrorLineFollowsWhatTheExitStepsWrote) {
-    machine.SetStdOut(vpc::StdOut::File);
-    int code = RunProgram([] {
-        ConOutStart();
-        ConWrite("partial line");  // still in ConOut's buffer when the error strikes
-        runtime::RunError(runtime::error::kHeapOverflow);
-    });
-    EXPECT_EQ(code, 203);
+TEST(RuntimeErrorLineTest, FollowsWhatTheExitStepsWroteAndSaysAFullHeapInWords) {
+    struct Error {
+        uint16_t code;
+        const char* line;
+    };
     // The virtual PC has no code addresses: it places every error at 0000:0000.
-    EXPECT_EQ(Output(), "partial lineRuntime error 203 at 0000:0000.\r\n");
+    const Error errors[] = {
+        {runtime::error::kDiskWrite, "Runtime error 101 at 0000:0000.\r\n"},
+        {runtime::error::kHeapOverflow, "Insufficient memory\r\n"},
+    };
+    for (const Error& error : errors) {
+        vpc::VirtualPc fresh;
+        fresh.SetStdOut(vpc::StdOut::File);
+        uint16_t code = error.code;
+        int exitCode = fresh.Run([code] {
+            ConOutStart();
+            ConWrite("partial line");  // still in ConOut's buffer when the error strikes
+            runtime::RunError(code);
+        }, "");
+        EXPECT_EQ(exitCode, error.code);
+        EXPECT_EQ(fresh.StdOutBytes(), std::string("partial line") + error.line);
+    }
 }
 
 TEST_F(RuntimeTest, TakesTheThreeVectorsWhileRunningAndPutsThemBack) {

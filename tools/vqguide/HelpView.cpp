@@ -255,6 +255,9 @@ void ShowTopicList() {
         list->AddItem(DeleteWordAt(text, 1).Sub(1, room));
         list->SetItemData(WordAt(text, 1));
     }
+    // A list cut short still serves; one that could take no topic at all
+    // would close at once with no word of why.
+    if (list->ItemCount == 0 && FirstEntry != nullptr) runtime::RunError(runtime::error::kHeapOverflow);
     list->SetStart(TopicIndex);
     list->Run();
     list->Done();

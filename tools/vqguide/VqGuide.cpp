@@ -30,6 +30,8 @@ constexpr char kHelpFileName[] = "VQGUIDE.HLP";
 
 constexpr char kMainTopic[] = "Main";
 constexpr Rect kSavedScreen{1, 1, 80, 25};  // the first 25 rows, however many the screen has
+// Its cells and the paragraph of its record.
+constexpr uint16_t kSavedScreenBytes = 80 * 25 * 2 + pc::memory::kParagraphBytes;
 constexpr uint8_t kBannerColumn = 12;
 constexpr uint8_t kBannerWidth = 57;
 constexpr uint8_t kBannerRow = 2;
@@ -45,6 +47,24 @@ ShortStr StartTopic;
 void ViewerHelp(uint8_t) { helpview::ShowHelp(HelpFileName, StartTopic, 0, 0, 0, 0); }
 
 platform::FarPtr BiosData(uint16_t offset) { return platform::FarPtr{offset, pc::bios::kDataSegment}; }
+
+// The queue's words that StuffKeys filled: from `stuffedFrom` up to, not
+// including, `stuffedTo`.
+uint16_t stuffedFrom;
+uint16_t stuffedTo;
+runtime::ExitProc previousExitStep;
+
+// Keys of ours that the viewer never read are not the next program's: those
+// it was about to read, and those behind keys typed ahead that it left.
+void DropStuffedKeys() {
+    runtime::ExitStep = previousExitStep;
+    uint16_t head = platform::PeekWord(BiosData(pc::bios::kKeyboardHead));
+    bool ahead = stuffedFrom <= stuffedTo ? head >= stuffedFrom && head < stuffedTo
+                                          : head >= stuffedFrom || head < stuffedTo;
+    if (ahead) platform::PokeWord(BiosData(pc::bios::kKeyboardHead), stuffedTo);
+    else if (head != stuffedTo && platform::PeekWord(BiosData(pc::bios::kKeyboardTail)) == stuffedTo)
+        platform::PokeWord(BiosData(pc::bios::kKeyboardTail), stuffedFrom);
+}
 
 // Into the BIOS keyboard queue, as if typed. A key that would fill the last
 // free word is dropped: the tail would then equal the head, which the BIOS
@@ -123,6 +143,9 @@ void ProgramMain() {
         runtime::ExitProgram(0);
     }
 
+    // Without room for what the start page covers, the screen could not be
+    // put back: nothing is drawn.
+    if (runtime::LargestFreeBlock() < kSavedScreenBytes) runtime::RunError(runtime::error::kHeapOverflow);
     HideCursor();
     SaveRegion(kSavedScreen);
     ScrClear();
@@ -146,8 +169,12 @@ void ProgramMain() {
     // The start page's bar takes F1 as its first key and opens the viewer;
     // the viewer takes T as its first and opens the topic list.
     constexpr char kF1[] = {char(keystroke::kF1), '\0'};
+    stuffedFrom = platform::PeekWord(BiosData(pc::bios::kKeyboardTail));
     StuffKeys(kF1);
     if (CmdParamCount() == 0) StuffKeys("T");
+    stuffedTo = platform::PeekWord(BiosData(pc::bios::kKeyboardTail));
+    previousExitStep = runtime::ExitStep;
+    runtime::ExitStep = DropStuffedKeys;
 
     ButtonBar* bar = ButtonBar::Init(ShortStr(), kHelpLetter);
     bar->SetHelp(ViewerHelp, 0, keystroke::kF1);
