@@ -292,6 +292,12 @@ void SaveRegion(const Rect& region) {
     lostOnTop = 0;
 }
 
+bool RoomToSave(const Rect& region) {
+    auto paragraphs = [](uint32_t bytes) { return (bytes + pc::memory::kParagraphBytes - 1) / pc::memory::kParagraphBytes; };
+    return runtime::LargestFreeBlock() >=
+           (paragraphs(sizeof(SavedRegion)) + paragraphs(CellBytes(region))) * pc::memory::kParagraphBytes;
+}
+
 void RestoreRegion() {
     if (OpenRegions == 0) return;
     --OpenRegions;

@@ -68,6 +68,9 @@ void ExplodeShadow(const Rect& box, const ShortStr& title);
 // the screen keeps what was drawn there; with no room even for that, the
 // save still counts and its restore does nothing.
 void SaveRegion(const Rect& region);
+// Whether the heap holds a save of `region` whole, its cells included: a
+// tool that must put the screen back opens no box without it.
+bool RoomToSave(const Rect& region);
 void RestoreRegion();  // nothing when nothing is saved
 void OpenBox(const Rect& box, const ShortStr& title);
 void OpenShadowBox(const Rect& box, const ShortStr& title);

@@ -677,6 +677,35 @@ TEST_F(VqGuideTest, KeysTypedAheadAreKeptAndWhatDoesNotFitBehindThemIsDropped) {
     EXPECT_EQ(rig->machine.StdOutBytes(), kBannerOutput);
 }
 
+// F1 and T go behind the keys typed ahead; a program ended by those keys
+// takes its own two back and leaves the user's.
+TEST_F(VqGuideTest, KeysItTypedForItselfAndNeverReadAreTakenBackTheUsersStay) {
+    struct Case {
+        std::vector<uint16_t> typed;
+        std::vector<uint16_t> left;
+    };
+    const Case cases[] = {
+        {{key::kEsc}, {}},
+        {{key::kEsc, key::kX}, {key::kX}},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        WriteHelp(FiveTopics());
+        rig->machine.TypeKeys(c.typed);
+        EXPECT_EQ(Start(""), 0);
+        vpc::VirtualPc& machine = rig->machine;
+        auto word = [&machine](uint16_t offset) {
+            return uint16_t(machine.Byte(pc::bios::kDataSegment, offset) |
+                            machine.Byte(pc::bios::kDataSegment, uint16_t(offset + 1)) << 8);
+        };
+        std::vector<uint16_t> left;
+        for (uint16_t at = word(pc::bios::kKeyboardHead); at != word(pc::bios::kKeyboardTail);
+             at = at + 2 == pc::bios::kKeyboardBufferEnd ? pc::bios::kKeyboardBufferStart : uint16_t(at + 2))
+            left.push_back(word(at));
+        EXPECT_EQ(left, c.left) << c.typed.size() << " typed";
+    }
+}
+
 // What the screen held before the run: a character and an attribute that
 // change from cell to cell, rows 1-`rows` but for an empty row where the
 // cursor stands.

@@ -106,6 +106,8 @@ void OpenWaitingBox() {
     // Taken before the box saves what lies beneath it: the command runs
     // once that memory is given back, and the figure is what it gets.
     uint32_t free = FreeMemoryBytes();
+    // A box that could not be closed again is not opened.
+    if (!RoomToSave(kBox)) runtime::RunError(runtime::error::kHeapOverflow);
     UseNormal(pc::video::colour::kYellow, pc::video::colour::kRed);
     OpenBox(kBox, "ClokEx: Waiting");
     UseReverse(pc::video::colour::kBlack, pc::video::colour::kCyan);

@@ -30,8 +30,6 @@ constexpr char kHelpFileName[] = "VQGUIDE.HLP";
 
 constexpr char kMainTopic[] = "Main";
 constexpr Rect kSavedScreen{1, 1, 80, 25};  // the first 25 rows, however many the screen has
-// Its cells and the paragraph of its record.
-constexpr uint16_t kSavedScreenBytes = 80 * 25 * 2 + pc::memory::kParagraphBytes;
 constexpr uint8_t kBannerColumn = 12;
 constexpr uint8_t kBannerWidth = 57;
 constexpr uint8_t kBannerRow = 2;
@@ -145,7 +143,7 @@ void ProgramMain() {
 
     // Without room for what the start page covers, the screen could not be
     // put back: nothing is drawn.
-    if (runtime::LargestFreeBlock() < kSavedScreenBytes) runtime::RunError(runtime::error::kHeapOverflow);
+    if (!RoomToSave(kSavedScreen)) runtime::RunError(runtime::error::kHeapOverflow);
     HideCursor();
     SaveRegion(kSavedScreen);
     ScrClear();
