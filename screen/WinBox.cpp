@@ -33,17 +33,11 @@ constexpr uint8_t kSingleFrame[kFrameCharCount] = {0xDA, 0xBF, 0xC4, 0xDA, 0xBF,
 uint8_t startMode;
 runtime::ExitProc previousExitStep;
 
-void RestoreEveryRegion() {
-    while (OpenRegions != 0) RestoreRegion();
-}
-// Set by the first save: a tool that never saves links no restore.
-void (*restoreAtExit)();
-
 // Every way out puts back what the boxes still open covered, a run-time
 // error's included: its line then comes on the screen the tool found.
 void ExitStep() {
     runtime::ExitStep = previousExitStep;
-    if (restoreAtExit != nullptr) restoreAtExit();
+    while (OpenRegions != 0) RestoreRegion();
 }
 
 // One record of the saved-region stack, kept in a far heap block of its own.
@@ -153,6 +147,9 @@ void WinBoxInit() {
                       : uint8_t(pc::video::colour::kWhite | pc::video::colour::kBlue << pc::video::attribute::kBackgroundShift);
     ExplodeBoxes = true;
     UseDoubleFrame();
+}
+
+void WinBoxClosesAtExit() {
     previousExitStep = runtime::ExitStep;
     runtime::ExitStep = ExitStep;
 }
@@ -266,7 +263,6 @@ void ExplodeShadow(const Rect& box, const ShortStr& title) {
 }
 
 void SaveRegion(const Rect& region) {
-    restoreAtExit = RestoreEveryRegion;
     ++OpenRegions;
     SavedRegion record;
     if (runtime::LargestFreeBlock() < sizeof record) {

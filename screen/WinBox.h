@@ -42,6 +42,9 @@ extern uint8_t WinHeight;
 extern uint16_t OpenRegions;
 
 void WinBoxInit();  // start-up step, after the console layer's
+// Start-up step of a tool that must leave the screen as it found it, right
+// after WinBoxInit: its exit closes every box still open.
+void WinBoxClosesAtExit();
 
 // The console window, where the console layer accepts it; WinWidth and
 // WinHeight follow the window in force.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Pc.h"
+#include "runtime/Runtime.h"
 
 namespace fuzz {
 namespace {
@@ -471,6 +472,10 @@ void User::Next() {
 }
 
 bool EndsWithRuntimeError(const std::string& output, int code) {
+    if (code == runtime::error::kHeapOverflow) {
+        const std::string words = std::string(runtime::kInsufficientMemory) + "\r\n";
+        return output.size() >= words.size() && output.compare(output.size() - words.size(), words.size(), words) == 0;
+    }
     std::string line = "Runtime error " + std::to_string(code) + " at ";
     size_t at = output.rfind(line);
     return at != std::string::npos && output.size() - at == line.size() + 12 &&

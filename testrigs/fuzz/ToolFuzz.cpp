@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzMachine.h"
+#include "runtime/Runtime.h"
 
 void FUZZ_TOOL_MAIN();
 
@@ -104,7 +105,8 @@ void CheckMirrix(const AfterRun& run) {
     const std::string output = run.machine.StdOutBytes();
     if (run.setup.anyFault || run.setup.stdoutFails || run.setup.ctrlBreak) return;
     for (const char* sign : {"*** Test Mode Active ***", "failed", "won't fit", "Recopying", "Bypassed", "aborted",
-                             "Runtime error", "kept as", "DOS did not make"})
+                             "Runtime error", runtime::kInsufficientMemory, "kept as",
+                             "DOS did not make"})
         if (Has(output, sign)) return;
     std::vector<std::pair<std::string, std::string>> copies;
     for (const std::string& line : Lines(output)) {

@@ -4,7 +4,9 @@
 # the memory go, and then tells what the program left different from
 # before it ran, a line each: "screen: N cells differ", "cursor at C:R,
 # was C:R", "cursor shape SSEE, was SSEE", "video mode M, was M", "vector
-# NN changed", "keyboard buffer: N keys, was M"; or "machine state kept".
+# NN changed", "keyboard buffer: N new keys" (keys that were not waiting
+# before: keys typed ahead that the program read or left are not counted);
+# or "machine state kept".
 # ERRORLEVEL: the program's. 125 with "only N KB free" or "start failed,
 # DOS error N" when there was nothing to run it in.
 .include "pc.inc"
@@ -171,19 +173,48 @@ snapshot:
     movw %ax, shape_before
     movb %fs:VIDEO_MODE, %al
     movb %al, mode_before
-    call count_keys
-    movw %ax, keys_before
+    movw %fs:KEYBOARD_HEAD, %ax
+    movw %ax, head_before
+    movw %fs:KEYBOARD_TAIL, %ax
+    movw %ax, tail_before
+    pushw %ds
+    pushw %fs
+    popw %ds
+    movw $KEYBOARD_BUFFER_START, %si
+    movw $keys_before, %di
+    movw $KEYBOARD_BUFFER_BYTES / 2, %cx
+    rep movsw
+    popw %ds
     ret
 
-# AX: the keys waiting in the BIOS buffer.
-count_keys:
-    movw $BIOS_DATA, %ax
-    movw %ax, %fs
-    movw %fs:KEYBOARD_TAIL, %ax
-    subw %fs:KEYBOARD_HEAD, %ax
-    jns 1f
-    addw $KEYBOARD_BUFFER_BYTES, %ax
-1:  shrw $1, %ax
+# The queue's next word after the one at BX.
+next_key:
+    addw $2, %bx
+    cmpw $KEYBOARD_BUFFER_START + KEYBOARD_BUFFER_BYTES, %bx
+    jb 1f
+    movw $KEYBOARD_BUFFER_START, %bx
+1:  ret
+
+# AX: the keys waiting now that were not waiting before.
+count_new_keys:
+    xorw %dx, %dx
+    movw %fs:KEYBOARD_HEAD, %bx
+1:  cmpw %fs:KEYBOARD_TAIL, %bx
+    je 5f
+    movw %fs:(%bx), %ax
+    pushw %bx
+    movw head_before, %bx
+2:  cmpw tail_before, %bx
+    je 3f
+    cmpw %ax, keys_before - KEYBOARD_BUFFER_START(%bx)
+    je 4f
+    call next_key
+    jmp 2b
+3:  incw %dx
+4:  popw %bx
+    call next_key
+    jmp 1b
+5:  movw %dx, %ax
     ret
 
 compare:
@@ -270,17 +301,15 @@ compare:
     incw %bx
     cmpw $256, %bx
     jb 7b
-    call count_keys
-    cmpw keys_before, %ax
-    je 9f
+    movw $BIOS_DATA, %ax
+    movw %ax, %fs
+    call count_new_keys
+    testw %ax, %ax
+    jz 9f
     movw $keys_text, %dx
     call say
     call say_decimal
-    movw $keys_was_text, %dx
-    call say
-    movw keys_before, %ax
-    call say_decimal
-    movw $crlf, %dx
+    movw $new_keys_text, %dx
     call say_line
 9:  cmpb $0, differed
     jne 10f
@@ -367,7 +396,7 @@ was_text:       .ascii ", was $"
 vector_text:    .ascii "vector $"
 changed_text:   .ascii " changed\r\n$"
 keys_text:      .ascii "keyboard buffer: $"
-keys_was_text:  .ascii " keys, was $"
+new_keys_text:  .ascii " new keys\r\n$"
 kept_text:      .ascii "machine state kept"
 crlf:           .ascii "\r\n$"
 colon:          .ascii ":$"
@@ -386,7 +415,9 @@ child_tail:     .skip 128
 .balign 2
 cursor_before:  .word 0
 shape_before:   .word 0
-keys_before:    .word 0
+head_before:    .word 0
+tail_before:    .word 0
+keys_before:    .skip KEYBOARD_BUFFER_BYTES
 mode_before:    .byte 0
 .balign 2
 screen_before:  .skip SCREEN_BYTES

@@ -229,6 +229,7 @@ void ProgramMain() {
     DvStart();
     DosVerStart();
     WinBoxInit();
+    WinBoxClosesAtExit();
     ConOutStart();
 
     WriteBannerLines(Banner);

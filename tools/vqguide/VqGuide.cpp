@@ -113,6 +113,7 @@ void ProgramMain() {
     ColourInit();
     CursorInit();
     WinBoxInit();
+    WinBoxClosesAtExit();
     SaveOpenMode();
     InitProgramPath();
     DvStart();
