@@ -468,6 +468,7 @@ constexpr uint8_t kBell = 7;
 constexpr uint16_t kBiosMode = 0x49;      // data-area byte
 constexpr uint16_t kBiosColumns = 0x4A;   // data-area word
 constexpr uint16_t kBiosCursor = 0x50;    // data-area word for page 0: column, row
+constexpr uint16_t kBiosCursorShape = 0x60;  // data-area word: start and end scan line
 constexpr uint16_t kBiosRows = 0x84;      // data-area byte: rows less one (EGA and later; 0 before)
 constexpr uint8_t kStandardRows = 25;
 constexpr uint8_t kColour40Columns = 40;

@@ -16,9 +16,9 @@
 .set DOS_RESIZE_BLOCK, 0x4A         # dos::kResizeBlock
 .set DOS_EXEC, 0x4B                 # dos::kExec, AL 0: load and run
 .set DOS_GET_RETURN_CODE, 0x4D      # dos::kGetReturnCode
-.set CURSOR_PLACE, 0x50             # bios::kCursorPlaces, page 0's word
-.set CURSOR_SHAPE, 0x60             # bios::kCursorShape
-.set VIDEO_MODE, 0x49               # bios::kVideoMode
+.set CURSOR_PLACE, 0x50             # video::kBiosCursor
+.set CURSOR_SHAPE, 0x60             # video::kBiosCursorShape
+.set VIDEO_MODE, 0x49               # video::kBiosMode
 .set KEYBOARD_BUFFER_START, 0x1E    # bios::kKeyboardBufferStart
 .set KEYBOARD_BUFFER_BYTES, 32
 .set INT_TERMINATE_ADDRESS, 0x22    # DOS sets it to each parent's return point
