@@ -68,23 +68,17 @@ char* AppendHex4(char* out, uint16_t value) {
     return out;
 }
 
-char* AppendText(char* out, const char* text) {
-    while (*text != '\0') *out++ = *text++;
-    return out;
-}
-
 // Written straight to DOS: the output stream is closed by now, and a failure
 // here has nowhere left to be reported. A heap that ran out is said in
 // words: a user can act on that, not on the place in the code.
 void WriteRuntimeErrorLine() {
+    bool words = errorCode == error::kHeapOverflow;
     char line[40];
     char* out = line;
-    if (errorCode == error::kHeapOverflow) {
-        out = AppendText(out, kInsufficientMemory);
-    } else {
-        out = AppendText(out, "Runtime error ");
+    for (const char* part = words ? kInsufficientMemory : "Runtime error "; *part; ++part) *out++ = *part;
+    if (!words) {
         out = AppendDecimal(out, errorCode);
-        out = AppendText(out, " at ");
+        for (const char* part = " at "; *part; ++part) *out++ = *part;
         out = AppendHex4(out, errorPlace.segment);
         *out++ = ':';
         out = AppendHex4(out, errorPlace.offset);

@@ -24,7 +24,7 @@ constexpr uint16_t kCtrlBreakExitCode = 255;
 
 // The line a heap request that cannot be met ends the program with, after
 // its exit steps, instead of the run-time error's place.
-constexpr char kInsufficientMemory[] = "Insufficient memory";
+constexpr const char* kInsufficientMemory = "Insufficient memory";
 
 // Runs the exit steps, last installed first, and ends the program with
 // `code`; DOS keeps its low byte as the ERRORLEVEL.
