@@ -8,7 +8,7 @@ set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(DOS_MACHINE_FLAGS "-m16 -march=i386 -mtune=i386 -mgeneral-regs-only -mregparm=3 -mpreferred-stack-boundary=2")
+set(DOS_MACHINE_FLAGS "-m16 -march=i386 -mtune=i386 -mgeneral-regs-only -mregparm=3 -mpreferred-stack-boundary=2 -malign-data=abi")
 set(CMAKE_CXX_FLAGS_INIT "${DOS_MACHINE_FLAGS} -std=c++17 -Os -ffreestanding -fno-exceptions -fno-rtti \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-stack-protector -fno-threadsafe-statics \
 -fno-use-cxa-atexit -ffunction-sections -fdata-sections -Wall -Wextra")
