@@ -1,6 +1,6 @@
-// Every tool that allocates or starts a program, run with every heap size
-// from none up to the size at which it does its whole job, a paragraph at a
-// time, so that each of its allocations in turn is the first one to fail.
+// Every tool but HoldBoot, run with every heap size from none up to the size
+// at which it does its whole job, a paragraph at a time, so that each of its
+// allocations in turn is the first one to fail.
 // Whatever the size, the tool ends with an exit code its manual gives (203
 // only with the line "Insufficient memory" last), and leaves the machine as
 // it found it: the screen, the cursor, the video mode, the interrupt
@@ -18,10 +18,13 @@
 void Main_CLOKEX();
 void Main_HIDE();
 void Main_MIRRIX();
+void Main_PAGPROBE();
 void Main_RIGSCAN();
 void Main_SHREDIX();
+void Main_SNAPKEY();
 void Main_VOLSCAN();
 void Main_VQGUIDE();
+void Main_WEEKPICK();
 
 namespace {
 
@@ -103,6 +106,10 @@ const Scenario kScenarios[] = {
     {"SHREDIX wiping a file", Main_SHREDIX, " A.BAK /NC", {0, 1}, WorkFiles, 1, kRows, true},
     {"HIDE hiding files", Main_HIDE, " *.BAK", {0}, WorkFiles, 1, kRows, true},
     {"VOLSCAN", Main_VOLSCAN, " C:", {0}, [](vpc::VirtualPc&) {}, 1, kRows, true},
+    // Their command lines' words take heap too.
+    {"WEEKPICK", Main_WEEKPICK, " /V MON TUE WED THU FRI SAT SUN", {0, 1}, [](vpc::VirtualPc&) {}, 1, kRows, true},
+    {"PAGPROBE", Main_PAGPROBE, " 16", {0, 1}, [](vpc::VirtualPc& machine) { machine.InstallEms(64, 128); }, 1, kRows, true},
+    {"SNAPKEY", Main_SNAPKEY, " OFF", {0}, [](vpc::VirtualPc&) {}, 1, kRows, true},
 };
 
 // What differs, in words, or "".

@@ -150,14 +150,19 @@ skip_blanks:
     jmp skip_blanks
 1:  ret
 
-# Copies what a program may leave different into the buffers.
-snapshot:
-    pushw %ds
+# DS:SI the screen, DI its copy, CX its words; the caller keeps DS.
+point_at_screen:
     movw $COLOUR_SEGMENT, %ax
     movw %ax, %ds
     xorw %si, %si
     movw $screen_before, %di
     movw $SCREEN_BYTES / 2, %cx
+    ret
+
+# Copies what a program may leave different into the buffers.
+snapshot:
+    pushw %ds
+    call point_at_screen
     rep movsw
     xorw %si, %si
     movw %si, %ds
@@ -220,11 +225,7 @@ count_new_keys:
 compare:
     movb $0, differed
     pushw %ds
-    movw $COLOUR_SEGMENT, %ax
-    movw %ax, %ds
-    xorw %si, %si
-    movw $screen_before, %di
-    movw $SCREEN_BYTES / 2, %cx
+    call point_at_screen
     xorw %dx, %dx
 1:  lodsw
     cmpw %es:(%di), %ax
