@@ -294,7 +294,8 @@ BACKUP_FILES = 100
 def held_name(args, number):
     """The name of the n-th file a destination holds: apart from the new
     ones' (H0001.DAT), or under the one pattern that all the new ones' names
-    fit (N0???.DAT, as N0ABC.DAT), so that no search can tell them apart."""
+    fit (N0???.DAT, as N0ABC.DAT), so that a search by that pattern finds
+    every one of them too."""
     if args.held_names == "other":
         return f"H{number:04d}.DAT"
     letters = "".join(chr(ord("A") + number // 26 ** place % 26) for place in (2, 1, 0))
@@ -327,8 +328,7 @@ def backup_row(args, held):
     assemble_com(HERE / "TICKS.S", work / "TICKS.COM")
     assemble_com(HERE / "SAFECOPY.S", work / "SAFECOPY.COM")
     result = freedos.run_jobs([job], args.dist, extra_programs=[work / "TICKS.COM", work / "SAFECOPY.COM"],
-                              icount=args.shift)
-    result = result[0]
+                              icount=args.shift)[0]
     if result.problem:
         return f"{held} held: {result.problem}"
     files = result.files
