@@ -1,8 +1,8 @@
 // RIGSCAN on a virtual PC made from the input: any machine the rig can set
 // up (processor, BIOS answers, ROM, ports and their timing, mouse, XMS,
 // QEMM, DESQview, adapter), its command tail, and a user at the pause.
-// Besides the checks of every run: the report is whole lines, and with
-// standard output in a file the screen is untouched.
+// Besides the checks of every run: the report is whole lines of printable
+// text, and with standard output in a file the screen is untouched.
 #include <string>
 #include <vector>
 
@@ -91,5 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (setup.stdoutFile) fuzz::ExpectSameScreen(before, after);
     if (!setup.stdoutFails && !setup.ctrlBreak && !output.empty() && output.compare(output.size() - 2, 2, "\r\n") != 0)
         fuzz::Fail("the report's last line is not ended: " + output);
+    // What the machine answered shows as printable text; only an option
+    // typed on the command line comes back as it was typed.
+    for (size_t start = 0, end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        std::string line = output.substr(start, end - start);
+        if (line.compare(0, 28, "Invalid command-line option ") == 0) continue;
+        for (char c : line)
+            if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7F) fuzz::Fail("a report line with an unprintable byte: " + line);
+    }
     return 0;
 }
