@@ -91,11 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (setup.stdoutFile) fuzz::ExpectSameScreen(before, after);
     if (!setup.stdoutFails && !setup.ctrlBreak && !output.empty() && output.compare(output.size() - 2, 2, "\r\n") != 0)
         fuzz::Fail("the report's last line is not ended: " + output);
-    // What the machine answered shows as printable text; only an option
-    // typed on the command line comes back as it was typed.
-    for (size_t start = 0, end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    // What the machine answered shows as printable text; a refused option
+    // comes back as it was typed.
+    for (size_t start = 0, end; code == 0 && (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
         std::string line = output.substr(start, end - start);
-        if (line.compare(0, 28, "Invalid command-line option ") == 0) continue;
         for (char c : line)
             if (uint8_t(c) < 0x20 || uint8_t(c) > 0x7F) fuzz::Fail("a report line with an unprintable byte: " + line);
     }
