@@ -6,6 +6,8 @@
 
 #include "Machine.h"
 #include "platform/Pc.h"
+#include "runtime/Heap.h"
+#include "runtime/Runtime.h"
 #include "tools/vqguide/HelpFile.h"
 
 namespace {
@@ -254,6 +256,30 @@ TEST_F(HelpFileTest, AMissingOrUnopenableFileIsTheOpensError) {
     EXPECT_EQ(index.error, dos::kErrorAccessDenied);
     EXPECT_TRUE(index.entries.empty());
     EXPECT_EQ(Scan().entries.size(), 5u);
+}
+
+// The near heap with room for one record more: the topic's lines and the
+// index's entries run out of it, and the program ends as the heap would,
+// with the file closed.
+TEST_F(HelpFileTest, ANearHeapThatRunsOutEndsTheProgramWithTheFileClosed) {
+    for (bool index : {false, true}) {
+        SCOPED_TRACE(index ? "the index" : "a topic");
+        vpc::VirtualPc fresh;
+        fresh.Files().AddFile(kFile, kSample);
+        int code = fresh.Run([index] {
+            while (runtime::LargestNearBlock() >= 2 * sizeof(TextRecord)) runtime::NearAllocate(16);
+            if (index) {
+                ScanTopics(ShortStr(kFile));
+                return;
+            }
+            TopicName = ShortStr("MAIN");
+            HelpText file;
+            if (OpenHelpText(ShortStr(kFile), file) == 0) LoadTopic(file);
+        }, "");
+        EXPECT_EQ(code, runtime::error::kHeapOverflow);
+        EXPECT_EQ(fresh.StdOutBytes(), std::string(runtime::kInsufficientMemory) + "\r\n");
+        EXPECT_EQ(fresh.Files().HandlesLeftOpen(), 0u);
+    }
 }
 
 TEST_F(HelpFileTest, AReadErrorEndsTheProgramWithTheDiskReadErrorAndTheFileClosed) {

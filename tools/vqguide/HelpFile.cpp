@@ -120,6 +120,14 @@ void FreeAll(TextRecord*& first, TextRecord*& last) {
 
 bool IsHeader(const ShortStr& line) { return !line.Empty() && line.First() == kFullStop; }
 
+// A record the near heap cannot hold ends the program as the heap itself
+// would, but with the file closed first.
+void EnsureRoom(HelpText& file) {
+    if (runtime::LargestNearBlock() >= sizeof(TextRecord)) return;
+    CloseHelpText(file);
+    runtime::RunError(runtime::error::kHeapOverflow);
+}
+
 void DropLastLine() {
     HelpLine* line = LastLine;
     LastLine = line->prev;
@@ -192,6 +200,7 @@ void LoadTopic(HelpText& file) {
     while (!HelpTextEnd(file) && LineCount < kMaxKept) {
         ShortStr line = ReadHelpLine(file);
         if (IsHeader(line)) break;
+        EnsureRoom(file);
         AddHelpLine(line);
     }
     CloseHelpText(file);
@@ -207,7 +216,9 @@ uint16_t ScanTopics(const ShortStr& name) {
     if (error != 0) return error;
     while (!HelpTextEnd(file) && TopicCount < kMaxKept) {
         ShortStr line = ReadHelpLine(file);
-        if (IsHeader(line)) AddTopicEntry(TrimBlanks(line.Sub(2, ShortStr::kMaxLength)));
+        if (!IsHeader(line)) continue;
+        EnsureRoom(file);
+        AddTopicEntry(TrimBlanks(line.Sub(2, ShortStr::kMaxLength)));
     }
     CloseHelpText(file);
     return 0;
