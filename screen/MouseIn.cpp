@@ -58,9 +58,12 @@ void RemoveHandler() {
     handlerInstalled = false;
 }
 
+// The driver draws a shown pointer into a screen cell: an ended program,
+// a run-time error's way out too, leaves it hidden.
 void ExitStep() {
     runtime::ExitStep = previousExitStep;
     RemoveHandler();
+    if (MouseLevel >= 0) Mouse(pc::mouse::kHidePointer);
 }
 
 bool Empty(const HotZone& zone) { return zone.x1 == 0 && zone.x2 == 0 && zone.y1 == 0 && zone.y2 == 0; }

@@ -108,7 +108,7 @@ TEST(MouseInTest, OneHideThenTwoShowsFromAShownPointerLeaveItShownOnce) {
     EXPECT_EQ(levels, (std::vector<int16_t>{0, 0}));
     EXPECT_FALSE(shownAfterHide);
     EXPECT_TRUE(shownAtEnd);
-    EXPECT_EQ(machine.MousePointerLevel(), 0);
+    EXPECT_EQ(machine.MousePointerLevel(), -1) << "the exit step hides the pointer the program left shown";
 }
 
 TEST(MouseInTest, TheEventHandlerFollowsThePointerAndNotesOnlyPresses) {
