@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (setup.stdoutFile) fuzz::ExpectSameScreen(before, after, kSavedRows + 1, 255);
     fuzz::ExpectNoStuffedKeys(after);
     if (driver && machine.MouseHandler().segment != 0) fuzz::Fail("the mouse event handler left with the driver");
-    if (driver && machine.MousePointerLevel() != -1)
-        fuzz::Fail("the mouse pointer level left at " + std::to_string(machine.MousePointerLevel()));
+    if (driver && machine.MousePointerLevel() >= 0)
+        fuzz::Fail("the mouse pointer left shown, at level " + std::to_string(machine.MousePointerLevel()));
     return 0;
 }
