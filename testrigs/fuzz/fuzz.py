@@ -325,7 +325,8 @@ def seeds():
                      ("", b"", ()), ("", small + b"\x1a.LATE After\r\n", [("mouse", 3, 1, 20, 20), ("mouse", 5, 0, 20, 21)])]]
     s["vqguide"] += [vqguide("", small, m=machine(memory=m, stdout_file=True)) for m in (30, 60, 90)]
     s["vqguide"] += [vqguide("", small, m=machine(video=0x12, stdout_file=True)),
-                     vqguide(" COPY", small, x=faults(("open", 2, 1, 0)))]
+                     vqguide(" COPY", small, x=faults(("open", 2, 1, 0))),
+                     vqguide("", small, x=faults(("read", 5, 2, 0))), vqguide("", small, x=faults(("open", 5, 2, 0)))]
     s["helpfile"] = [helpfile(t, b) for t, b in
                      [("MAIN", small), ("clock", small), ("", small), ("NONE", guide), ("MIRRIX", guide),
                       ("MAIN", b"\\\\HELPFILE//"), ("X", b"\\\\HELPFILE//\n.X\n" + b"y" * 300 + b"\n" * 120),
