@@ -5,6 +5,7 @@
 // only with the line "Insufficient memory" last), and leaves the machine as
 // it found it: the screen, the cursor, the video mode, the interrupt
 // vectors and an empty keyboard buffer.
+#include <algorithm>
 #include <array>
 #include <set>
 #include <sstream>
@@ -29,6 +30,7 @@ void Main_WEEKPICK();
 namespace {
 
 constexpr uint16_t kMostHeapParagraphs = 0x1100;  // 68 KB: more than any run here needs
+constexpr uint32_t kPastWholeJob = 0x100;
 constexpr uint8_t kRows = 25;
 
 struct MachineState {
@@ -83,7 +85,7 @@ void WorkFiles(vpc::VirtualPc& machine) {
 const Scenario kScenarios[] = {
     {"VQGUIDE, its topic list and the viewer, closed with Esc and Esc", Main_VQGUIDE, "", {0},
      [](vpc::VirtualPc& machine) {
-         machine.Files().AddFile("C:\\VQGUIDE.HLP", "\\HELPFILE// help\r\n.MAIN Main help\r\nMain line 1\r\n"
+         machine.Files().AddFile("C:\\VQGUIDE.HLP", "\\\\HELPFILE// help\r\n.MAIN Main help\r\nMain line 1\r\n"
                                                     ".COPY Copying files\r\nHow to copy.\r\n");
          machine.TypeLateKeys({key::kEsc, key::kEsc});
      },
@@ -166,14 +168,21 @@ TEST(LowMemoryTest, EveryToolAtEveryHeapSizeEndsAsDocumentedAndLeavesTheMachineA
         std::string trouble;
         Outcome plenty = RunWithHeap(scenario, 0xFFFF, trouble);
         EXPECT_EQ(trouble, "") << scenario.name << " with all the memory";
+        // On past the first whole job, to twice its size: a size a little
+        // larger may fail where a smaller one did not (a box that finds room
+        // for its cells, then no room for what it shows).
         bool reached = false;
         uint32_t failures = 0;
-        for (uint16_t paragraphs = 0; paragraphs <= kMostHeapParagraphs && !reached; ++paragraphs) {
-            Outcome outcome = RunWithHeap(scenario, paragraphs, trouble);
+        uint32_t end = kMostHeapParagraphs;
+        for (uint32_t paragraphs = 0; paragraphs <= end; ++paragraphs) {
+            Outcome outcome = RunWithHeap(scenario, uint16_t(paragraphs), trouble);
             EXPECT_EQ(trouble, "") << scenario.name << " with a heap of " << paragraphs << " paragraphs:\n"
                                    << outcome.output;
             if (!trouble.empty() && ++failures == 5) break;  // enough to see the fault
-            reached = outcome.code == plenty.code && Figureless(outcome.output) == Figureless(plenty.output);
+            if (!reached && outcome.code == plenty.code && Figureless(outcome.output) == Figureless(plenty.output)) {
+                reached = true;
+                end = std::min<uint32_t>(end, 2 * paragraphs + kPastWholeJob);
+            }
         }
         EXPECT_TRUE(reached || failures != 0) << scenario.name << " never did its whole job below "
                                               << kMostHeapParagraphs << " paragraphs";
