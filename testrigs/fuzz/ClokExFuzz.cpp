@@ -71,6 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!machine.Files().Exists("C:\\DOS")) machine.Files().AddDirectory("C:\\DOS");
     std::vector<int> codes = kOwnCodes;
     fuzz::Surface before = fuzz::Look(machine);
+    // A program the command may start: it must find the screen as the user
+    // left it, no run time's vectors, and its minute come.
+    auto command = [&](uint8_t code, uint8_t kind, uint16_t resident) {
+        codes.push_back(code);
+        return [&, code, kind, resident](const vpc::ChildRun& run) {
+            if (run.runtimeVectorsInPlace) fuzz::Fail("the command runs with the run time's vectors in place");
+            if (runMinutes >= 0) CheckRunTime(machine, startMinutes, startDay, runMinutes);
+            if (setup.stdoutFile) fuzz::ExpectSameScreen(before, fuzz::Look(machine));
+            return vpc::ChildEnd{code, kind, resident};
+        };
+    };
     uint8_t count = in.Byte() % 6;
     for (uint8_t i = 0; i < count; ++i) {
         std::string name = kPrograms[in.Byte() % (sizeof kPrograms / sizeof kPrograms[0])];
@@ -81,17 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             machine.AddUnloadableProgram(name, kLoadErrors[how % (sizeof kLoadErrors / sizeof kLoadErrors[0])]);
             continue;
         }
-        codes.push_back(code);
         uint8_t kind = how % 3 == 0 ? pc::dos::kEndNormal : how % 3 == 1 ? pc::dos::kEndCtrlC : pc::dos::kEndResident;
-        machine.AddProgram(name, [&, code, kind, paragraphs](const vpc::ChildRun& run) {
-            if (run.runtimeVectorsInPlace) fuzz::Fail("the command runs with the run time's vectors in place");
-            if (runMinutes >= 0) CheckRunTime(machine, startMinutes, startDay, runMinutes);
-            if (setup.stdoutFile) fuzz::ExpectSameScreen(before, fuzz::Look(machine));
-            return vpc::ChildEnd{code, kind, uint16_t(paragraphs % 0x800)};
-        }, uint16_t(paragraphs >> 4));
+        machine.AddProgram(name, command(code, kind, uint16_t(paragraphs % 0x800)), uint16_t(paragraphs >> 4));
     }
     fuzz::User user(machine, in, kEscKey);
     fuzz::SetUpFaults(machine, in, setup);
+    // The FLAG.EXE of the directory tree is a command like any other.
+    uint8_t flagCode = in.Byte();
+    for (const std::string& flag : {std::string("C:\\FLAG.EXE"), directories.back() + "FLAG.EXE"})
+        if (machine.Files().Exists(flag)) machine.AddProgram(flag, command(flagCode, pc::dos::kEndNormal, 0));
     user.Attach();
     fuzz::Context = "tail \"" + tail.text + "\", memory top " + std::to_string(setup.memoryTop);
 
