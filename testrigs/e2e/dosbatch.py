@@ -40,13 +40,16 @@ class Job:
     config: list = dataclasses.field(default_factory=list)  # lines added to CONFIG.SYS (FreeDOS)
     steps: list = dataclasses.field(default_factory=list)   # steps on the running machine (steps.Step)
     dosbox_machine: str = None      # DOSBox's machine type ("hercules", "cga", "ega", "vgaonly"); None: its default
+    steady_clock: bool = False      # FreeDOS: guest time from the instructions run at a fixed rate, host or no host
 
     @property
     def alone(self):
         """Whether the job needs a machine of its own: a fresh disk, a
         resident LATEKEY that later jobs should not find below them, a boot
-        of its own CONFIG.SYS, or steps the host takes while it boots or runs."""
-        return self.disk is not None or bool(self.late_keys) or bool(self.config) or bool(self.steps)
+        of its own CONFIG.SYS, steps the host takes while it boots or runs,
+        or a clock of its own."""
+        return (self.disk is not None or bool(self.late_keys) or bool(self.config) or bool(self.steps)
+                or self.steady_clock)
 
 
 def time_limit(jobs):

@@ -44,7 +44,7 @@ VPC_EMS_ON = "64/128"  # 1024 KB free of 2048 KB
 KEYS = {"name", "run", "before", "machines", "dos", "date", "ems", "ems_pages", "stdout", "vpc_args",
         "exit", "output", "disk", "files", "after", "keys", "late_keys", "flag", "flag_exit", "flag_log",
         "screen", "screen_attr", "seconds", "then", "config", "steps",
-        "dosbox_machine"}
+        "dosbox_machine", "steady_clock"}
 # In the order a step takes them: pressed at one cell, moved on, let go at another is a drag.
 MOUSE_KEYS = {"press_mouse": "press", "move": "move", "click": "click", "right_click": "right_click",
               "release_mouse": "release"}
@@ -208,6 +208,10 @@ def make_case(where, raw, tables, attributes=None):
             raise TableError('ems_pages needs ems = "on" and reads like "4/8" (free/total)')
         pages = raw["ems_pages"]
         refuse("dosbox", "set its page counts")
+    if "steady_clock" in raw:
+        if type(raw["steady_clock"]) is not bool:
+            raise TableError("steady_clock must be true or false")
+        job.steady_clock = raw["steady_clock"]
     if "dosbox_machine" in raw:
         if raw["dosbox_machine"] not in DOSBOX_MACHINES:
             raise TableError(f"dosbox_machine must be one of {', '.join(DOSBOX_MACHINES)}")

@@ -31,6 +31,7 @@ from dosbatch import (Places, Result, Watchdog, assemble_com, batch_line, dist_p
 
 SKIP_STATUS = 77  # CTest's "skipped"
 QEMU = os.environ.get("VELQUOR_QEMU", "qemu-system-i386")
+STEADY_SHIFT = "8"  # -icount: 256 ns an instruction, about 4 million a second
 MARKER = re.compile(rb"##(C\d{3})##\r\n")  # ECHOed to COM1 ahead of each device job
 PLACES = Places(rig="A:\\VQ\\", out="A:\\OUT\\", tools="A:\\VQ", flag="A:\\FLAG", path="A:\\VQ")
 
@@ -123,6 +124,10 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
         limit = time_limit(jobs)
         # Guest time from the instructions run: with the host's clock, a boot
         # with a hard disk now and then hangs in the BIOS when the host is busy.
+        # "auto" still paces that time by the host's clock, so a busy host can
+        # drop a guest tick; where time is what is tested, the rate is fixed.
+        if any(job.steady_clock for job in jobs):
+            icount = STEADY_SHIFT
         command = [QEMU, "-display", "none", "-m", "16", "-boot", "a", "-icount", f"shift={icount}",
                    "-drive", f"file={floppy},format=raw,if=floppy",
                    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-serial", f"file:{serial}"]

@@ -22,6 +22,18 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 import freedos  # noqa: E402
 from dosbatch import Job  # noqa: E402
 from monitor import HoldStep  # noqa: E402
+from dostext import screen_rows  # noqa: E402  (on the path once steps is in)
+
+
+def finished(first, last):
+    """A step's test that the screen showing `first` is drawn to its end: the
+    program drew `last` after it, on that row or one below. Text alone is
+    not enough: a busy host may let the rig look between the two."""
+    def expect(look, before):
+        rows = screen_rows(look.screen)
+        top = next((number for number, row in enumerate(rows) if first in row), None)
+        return top is not None and any(last in row for row in rows[top:])
+    return expect
 
 
 def jobs(out):
@@ -35,14 +47,16 @@ def jobs(out):
                   steps=[HoldStep(mark="clear"), HoldStep(mark="shot", picture=str(out / "rigscan.png"))])
     # VQGUIDE alone opens on its topic list; with a topic, on that topic's
     # first page, and Esc there leaves its start page. Each picture is taken
-    # as soon as its screen shows its last line.
+    # as soon as its screen shows what the program draws last: the topic
+    # list's marker, the last button.
     topics = Job(run="VQGUIDE", before=["MARK run"], seconds=60, steps=[
-        HoldStep(mark="run"), HoldStep(until="HoldBoot - pause the boot", picture=str(out / "vqguide-topics.png"),
+        HoldStep(mark="run"), HoldStep(expect=finished("HoldBoot - pause the boot", "[More...]"),
+                                       picture=str(out / "vqguide-topics.png"),
                                        keys=["esc"]),
         HoldStep(until="click \"HELP\" for help", keys=["esc"])])
     help_page = Job(run="VQGUIDE MIRRIX", before=["MARK run"], seconds=60, steps=[
-        HoldStep(mark="run"), HoldStep(until="[More...]", picture=str(out / "vqguide-help.png"), keys=["esc"]),
-        HoldStep(until="click \"HELP\" for help", picture=str(out / "vqguide-start.png"), keys=["esc"])])
+        HoldStep(mark="run"), HoldStep(expect=finished("[More...]", "Topics"), picture=str(out / "vqguide-help.png"), keys=["esc"]),
+        HoldStep(expect=finished("click \"HELP\" for help", "Cancel"), picture=str(out / "vqguide-start.png"), keys=["esc"])])
     return {("clokex.png",): clokex, ("rigscan.png",): rigscan, ("vqguide-topics.png",): topics,
             ("vqguide-help.png", "vqguide-start.png"): help_page}
 
