@@ -24,7 +24,9 @@ A click is the button pressed at the cell, held until the program has made
 two more keyboard calls (each one such screen asked and written), and let
 go: GetInput looks at the buttons held when it takes the press, as a user's
 click of a tenth of a second lets it. A program that polls no keys while a
-button is down (a pick list's drag) gets HOLD_PATIENCE instead.
+button is down (a pick list's drag) gets HOLD_PATIENCE instead, of DOSBox's
+processor time: by the clock, a busy host let the button up before DOSBox
+had run far enough to see it down.
 """
 import os
 import pathlib
@@ -38,7 +40,7 @@ from dosbatch import processor_seconds
 COLUMNS, ROWS = 80, 25
 WIDTH, HEIGHT = 640, 400  # DOSBox's window in 80x25 text, unscaled
 TEXT_DOTS, VIRTUAL_HEIGHT = 720, 200  # what DOSBox's driver scales the window to (cell_pixel)
-HOLD_PATIENCE = 0.5       # seconds a held button waits for the program's keyboard calls
+HOLD_PATIENCE = 0.5       # seconds of DOSBox's processor time a held button waits for the program's keyboard calls
 POLL = 0.005
 XDOTOOL = "xdotool"
 XVFB = "Xvfb"
@@ -197,25 +199,26 @@ class Machine:
     def type_key(self, qcode):
         self.key(qcode)
 
-    def _wait_screen(self, number, deadline):
+    def _wait_screen(self, number, deadline, worked_limit=None):
         path = self._out / f"S{number:04d}.SCR"
         while not path.exists():
             if not self.running() or time.monotonic() > deadline:
+                return None
+            if worked_limit is not None and self.worked() > worked_limit:
                 return None
             time.sleep(POLL)
         self._got = number
         return path.read_bytes()
 
-    def screen(self, deadline=None):
+    def screen(self, worked_limit=None):
         """The screen now, as SCRWATCH writes it at the program's next
-        keyboard call; None when none comes by the deadline (default the
-        machine's own)."""
-        deadline = min(deadline or self.deadline, self.deadline)
-        if self._asked > self._got and self._wait_screen(self._asked, deadline) is None:
+        keyboard call; None when none comes by the machine's deadline, or
+        before DOSBox has used `worked_limit` seconds of processor time."""
+        if self._asked > self._got and self._wait_screen(self._asked, self.deadline, worked_limit) is None:
             return None  # an answer still owed: another Scroll Lock now would undo the last
         self._xdotool("key", "Scroll_Lock")
         self._asked += 1
-        return self._wait_screen(self._asked, deadline)
+        return self._wait_screen(self._asked, self.deadline, worked_limit)
 
     def point(self, column, row):
         """The pointer to the middle of a cell, from a pixel beside it, so that
@@ -226,7 +229,7 @@ class Machine:
         self._xdotool("mousemove", "--window", self.window, x, y)
 
     def _hold(self):
-        patience = time.monotonic() + HOLD_PATIENCE
+        patience = self.worked() + HOLD_PATIENCE
         for _ in range(2):
             if self.screen(patience) is None:
                 return
