@@ -125,8 +125,11 @@ def run_jobs(jobs, dist, extra_programs=(), icount="auto", diskette=None):
         # Guest time from the instructions run: with the host's clock, a boot
         # with a hard disk now and then hangs in the BIOS when the host is busy.
         # "auto" still paces that time by the host's clock, so a busy host can
-        # drop a guest tick; where time is what is tested, the rate is fixed.
-        if any(job.steady_clock for job in jobs):
+        # drop a guest tick or run out a BIOS's wait for the hard disk; where
+        # time is what is tested, and for a hard disk's boot without steps
+        # (whose waits follow the host's), the rate is fixed.
+        hard_disk = disk is not None and disk.kind in ("hd", "fat32")
+        if any(job.steady_clock for job in jobs) or (hard_disk and not steps):
             icount = STEADY_SHIFT
         command = [QEMU, "-display", "none", "-m", "16", "-boot", "a", "-icount", f"shift={icount}",
                    "-drive", f"file={floppy},format=raw,if=floppy",
