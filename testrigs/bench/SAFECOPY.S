@@ -9,16 +9,16 @@
 .text
     cld
     movw $0x81, %si             # the command tail
-    movw $spec, %di
+    movw $source, %di
     call word
     movw %di, %bx               # the source directory ends after the last "\"
-1:  cmpw $spec, %bx
+1:  cmpw $source, %bx
     je 2f
     cmpb $'\\', -1(%bx)
     je 2f
     decw %bx
     jmp 1b
-2:  movw %bx, specEnd
+2:  movw %bx, sourceEnd
     movw $dest, %di
     call word
     movw %di, destEnd
@@ -36,18 +36,18 @@
     int $0x21
     movb $0x4e, %ah
     xorw %cx, %cx
-    movw $spec, %dx
+    movw $source, %dx
     int $0x21
     jc done
 
 each:
-    movw specEnd, %di           # source name: its directory and the leaf found
+    movw sourceEnd, %di         # source name: its directory and the leaf found
     call leaf
     movw destEnd, %di           # destination: DIR\ and the same leaf
     call leaf
 
     movw $0x3d00, %ax
-    movw $spec, %dx
+    movw $source, %dx
     int $0x21
     jc fail
     movw %ax, input
@@ -143,10 +143,10 @@ input: .word 0
 output: .word 0
 stampTime: .word 0
 stampDate: .word 0
-specEnd: .word 0
+sourceEnd: .word 0
 destEnd: .word 0
 dta: .fill 44
-spec: .fill 128
+source: .fill 128
 dest: .fill 128
 temporary: .fill 128
 buffer:
